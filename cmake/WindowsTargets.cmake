@@ -1,0 +1,21 @@
+# Settings of the Windows build. Every shipped program is built with
+# haze_windows_program(), so that all of them get the same flags.
+
+add_compile_definitions(_WIN32_WINNT=0x0500 WINVER=0x0500 UNICODE _UNICODE)
+add_compile_options(-Wall -Wextra -Os -ffunction-sections -fdata-sections)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+# Static, stripped, and marked for subsystem and system version 5.0.
+set(HAZE_WINDOWS_LINK_OPTIONS
+    -static -s -Wl,--gc-sections
+    -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,0
+    -Wl,--major-os-version,5 -Wl,--minor-os-version,0)
+
+function(haze_windows_program target)
+  target_link_options(${target} PRIVATE -mwindows ${HAZE_WINDOWS_LINK_OPTIONS})
+endfunction()
+
+# Test programs that run under Wine but do not ship: console subsystem.
+function(haze_windows_test_program target)
+  target_link_options(${target} PRIVATE -mconsole ${HAZE_WINDOWS_LINK_OPTIONS})
+endfunction()

@@ -1,0 +1,26 @@
+// The settings store: the only way the programs touch the registry.
+#pragma once
+
+#include "text.h"
+
+#include <windows.h>
+
+// The registry root, travelling as a byte flag: 0 is User, any other value Machine.
+enum class Hive : unsigned char {
+    User = 0,
+    Machine = 1,
+};
+
+// Each path ends with a backslash, which names the same key as the path without it.
+inline constexpr WCHAR SettingsKey[] = L"Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\";
+inline constexpr WCHAR MakerKey[] = L"Software\\Tembrolite\\";
+inline constexpr WCHAR RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
+
+// True when the value exists and its text now sits in the holder. When the value
+// or its key is absent the holder is not touched.
+bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder);
+
+// Stores `text` with its terminator as a REG_SZ value, creating missing keys.
+bool WriteStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, LPCWSTR text);
+
+bool RemoveStoredValue(Hive hive, LPCWSTR subkey, LPCWSTR valueName);

@@ -1,0 +1,56 @@
+#include "stored_text.h"
+
+#include "text.h"
+
+namespace {
+
+WCHAR AsciiLower(WCHAR c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<WCHAR>(c - L'A' + L'a') : c;
+}
+
+bool IsDecimalDigit(WCHAR c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+}  // namespace
+
+bool IsTrueText(LPCWSTR text)
+{
+    try {
+        static const WCHAR kTrue[] = L"true";
+        std::size_t i = 0;
+        for (; kTrue[i] != L'\0'; ++i) {
+            if (AsciiLower(text[i]) != kTrue[i])
+                return false;
+        }
+        return text[i] == L'\0';
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsValidPercentText(LPCWSTR text)
+{
+    try {
+        const std::size_t length = TextLength(text);
+        if (length == 0 || length > 3)
+            return false;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (!IsDecimalDigit(text[i]))
+                return false;
+        }
+        return PercentTextValue(text) <= 100;
+    } catch (...) {
+        return false;
+    }
+}
+
+BYTE PercentTextValue(LPCWSTR text)
+{
+    unsigned value = 0;
+    for (std::size_t i = 0; IsDecimalDigit(text[i]) && i < 3; ++i)
+        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
+    return static_cast<BYTE>(value);
+}

@@ -1,0 +1,15 @@
+// Conformance cases of the store and the opacity primitive. The same cases run
+// on the host against the stand-in and under Wine against the real registry and
+// real windows, so the stand-in is held to what the platform does.
+#pragma once
+
+#include <string>
+
+// Each side reports a checked condition its own way.
+void ReportCheck(bool ok, const char* file, int line, const std::string& message);
+
+#define CONFORM(condition, message) ReportCheck((condition), __FILE__, __LINE__, (message))
+
+void RunStoreConformance();
+void RunJudgementConformance();
+void RunOpacityConformance();

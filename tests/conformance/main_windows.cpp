@@ -1,0 +1,30 @@
+// The conformance cases as a console program for Wine: prints each failure and
+// a closing count, and exits with the number of failures.
+#include "conformance.h"
+
+#include <cstdio>
+
+namespace {
+int gPassed = 0;
+int gFailed = 0;
+}  // namespace
+
+void ReportCheck(bool ok, const char* file, int line, const std::string& message)
+{
+    if (ok) {
+        ++gPassed;
+        return;
+    }
+    ++gFailed;
+    std::printf("%s:%d: FAILED: %s\n", file, line, message.c_str());
+}
+
+int main()
+{
+    RunJudgementConformance();
+    RunStoreConformance();
+    RunOpacityConformance();
+    std::printf("conformance: %d passed, %d failed\n", gPassed, gFailed);
+    std::fflush(stdout);
+    return gFailed;
+}

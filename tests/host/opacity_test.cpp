@@ -1,0 +1,74 @@
+// Opacity cases that need the stand-in: a missing SetLayeredWindowAttributes
+// and the calls the primitive is allowed to make.
+#include "opacity.h"
+
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class OpacityTest : public testing::Test {
+protected:
+    void SetUp() override { sim::Reset(); }
+};
+
+TEST_F(OpacityTest, MissingLayeredAttributesLeavesTheWindowAlone)
+{
+    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    sim::HideLayeredAttributes();
+    EXPECT_FALSE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
+    EXPECT_FALSE(ApplyOpacityToWindow(tray, 0));
+    EXPECT_EQ(GetWindowLongW(tray, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(sim::LayeredCalls(tray), 0);
+    // 100 needs no look-up and still works on a window left layered before.
+    SetWindowLongW(tray, GWL_EXSTYLE, WS_EX_LAYERED);
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 100));
+    EXPECT_EQ(GetWindowLongW(tray, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+TEST_F(OpacityTest, NoWindowCallsNothingButFindAndIsWindow)
+{
+    sim::ClearCallLog();
+    EXPECT_FALSE(ApplyOpacityToClass(L"DV2ControlHost", 75));
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "IsWindow"}));
+}
+
+TEST_F(OpacityTest, LookUpIsRepeatedAtEveryCallInTheFixedOrder)
+{
+    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    sim::ClearCallLog();
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
+    EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
+    const std::vector<std::string> one = {"GetModuleHandleW", "GetProcAddress", "GetWindowLongW",
+                                          "SetWindowLongW", "SetLayeredWindowAttributes"};
+    std::vector<std::string> expected = {"FindWindowW", "IsWindow"};
+    expected.insert(expected.end(), one.begin(), one.end());
+    expected.insert(expected.end(), one.begin(), one.end());
+    EXPECT_EQ(sim::CallLog(), expected);
+}
+
+TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
+{
+    sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    sim::ClearCallLog();
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 100));
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "IsWindow",
+                                                        "GetWindowLongW", "SetWindowLongW"}));
+    EXPECT_EQ(GetWindowLongW(FindWindowW(L"Shell_TrayWnd", nullptr), GWL_EXSTYLE),
+              WS_EX_TOOLWINDOW);
+}
+
+TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
+{
+    for (int percent = 0; percent < 100; ++percent) {
+        const int roundedUp = (percent * 255 + 99) / 100;
+        EXPECT_EQ(AlphaFor(static_cast<OpacityPercent>(percent)), roundedUp) << percent;
+    }
+    EXPECT_EQ(FadeLevel(100), 0);
+}
+
+}  // namespace

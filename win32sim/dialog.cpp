@@ -1,0 +1,400 @@
+// USER32 dialog, control and message functions, message boxes and the common
+// controls' registration.
+#include "state.h"
+
+#include <commctrl.h>
+
+using namespace sim::detail;
+
+namespace {
+
+const HICON kMainIcon = reinterpret_cast<HICON>(0x0128);
+const std::u16string kButton = u"Button";
+const std::u16string kTrackbar = u"msctls_trackbar32";
+
+bool SameName(const std::u16string& a, const std::u16string& b)
+{
+    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
+}
+
+bool IsCheckBox(const Window& window)
+{
+    return SameName(window.className, kButton) && (window.style & 0xF) == 3;  // BS_AUTOCHECKBOX
+}
+
+// Delivers a message to the window's procedure, without holding the lock.
+LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DLGPROC dialogProc = nullptr;
+    WNDPROC wndProc = nullptr;
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        Window* window = FindWindowEntry(hwnd);
+        if (window == nullptr)
+            return 0;
+        dialogProc = window->dialogProc;
+        wndProc = window->wndProc;
+    }
+    if (dialogProc != nullptr)
+        return dialogProc(hwnd, message, wParam, lParam);
+    if (wndProc != nullptr)
+        return wndProc(hwnd, message, wParam, lParam);
+    return 0;
+}
+
+// What a predefined control does with a message of its own; `handled` false
+// when the message goes to the window's procedure instead.
+LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    *handled = true;
+    if (window == nullptr)
+        return 0;
+    switch (message) {
+    case WM_SETICON: {
+        HICON& slot = window->icons[wParam == ICON_BIG ? 1 : 0];
+        HICON previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case BM_SETCHECK:
+        window->check = static_cast<LRESULT>(wParam);
+        return 0;
+    case BM_GETCHECK:
+        return window->check;
+    case TBM_SETRANGE:
+        window->rangeMin = LOWORD(lParam);
+        window->rangeMax = HIWORD(lParam);
+        if (window->position < window->rangeMin)
+            window->position = window->rangeMin;
+        if (window->position > window->rangeMax)
+            window->position = window->rangeMax;
+        return 0;
+    case TBM_SETPOS: {
+        LONG position = static_cast<LONG>(lParam);
+        if (position < window->rangeMin)
+            position = window->rangeMin;
+        if (position > window->rangeMax)
+            position = window->rangeMax;
+        window->position = position;
+        return 0;
+    }
+    case TBM_GETPOS:
+        return window->position;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+void RemoveWindowTree(State& state, HWND hwnd)
+{
+    std::vector<HWND> children;
+    for (const auto& entry : state.windows) {
+        if (entry.second.parent == hwnd)
+            children.push_back(reinterpret_cast<HWND>(entry.first));
+    }
+    for (HWND child : children)
+        RemoveWindowTree(state, child);
+    state.windows.erase(reinterpret_cast<ULONG_PTR>(hwnd));
+}
+
+}  // namespace
+
+HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
+                               LPARAM initParam)
+{
+    if (Enter("CreateDialogParamW"))
+        return nullptr;
+    std::vector<sim::ControlTemplate> controls;
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const int templateId = static_cast<int>(reinterpret_cast<ULONG_PTR>(templateName));
+        auto found = state.dialogTemplates.find(templateId);
+        if (found == state.dialogTemplates.end())
+            return nullptr;  // the template cannot be loaded
+        controls = found->second;
+    }
+    Window dialog;
+    dialog.className = u"#32770";
+    dialog.style = static_cast<LONG>(0x80CA08C0);
+    dialog.exStyle = 0x00040000;
+    dialog.parent = owner;
+    const HWND hwnd = AddWindow(std::move(dialog));
+    for (const sim::ControlTemplate& control : controls) {
+        Window child;
+        child.parent = hwnd;
+        child.className = control.className;
+        child.text = control.text;
+        child.controlId = control.id;
+        child.style = static_cast<LONG>(control.style);
+        (void)AddWindow(std::move(child));
+    }
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        FindWindowEntry(hwnd)->dialogProc = dialogProc;
+    }
+    (void)dialogProc(hwnd, WM_INITDIALOG, 0, initParam);
+    return hwnd;
+}
+
+HWND WINAPI GetDlgItem(HWND dialog, int id)
+{
+    if (Enter("GetDlgItem"))
+        return nullptr;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    for (const auto& entry : state.windows) {
+        if (entry.second.parent == dialog && entry.second.controlId == id)
+            return reinterpret_cast<HWND>(entry.first);
+    }
+    return nullptr;
+}
+
+BOOL WINAPI ShowWindow(HWND hwnd, int command)
+{
+    if (Enter("ShowWindow"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return FALSE;
+    const BOOL wasVisible = (window->style & WS_VISIBLE) != 0;
+    if (command == SW_HIDE)
+        window->style &= ~static_cast<LONG>(WS_VISIBLE);
+    else
+        window->style |= static_cast<LONG>(WS_VISIBLE);
+    return wasVisible;
+}
+
+BOOL WINAPI UpdateWindow(HWND hwnd)
+{
+    if (Enter("UpdateWindow"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return FindWindowEntry(hwnd) != nullptr;
+}
+
+BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
+{
+    if (Enter("EnableWindow"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return FALSE;
+    const BOOL wasDisabled = !window->enabled;
+    window->enabled = enable != FALSE;
+    return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hwnd)
+{
+    if (Enter("IsWindowEnabled"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    return window != nullptr && window->enabled;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hwnd)
+{
+    if (Enter("IsWindowVisible"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    for (Window* window = FindWindowEntry(hwnd); window != nullptr;
+         window = FindWindowEntry(window->parent)) {
+        if ((window->style & WS_VISIBLE) == 0)
+            return FALSE;
+        if (window->parent == nullptr)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text)
+{
+    if (Enter("SetWindowTextW"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return FALSE;
+    window->text = ToU16(text);
+    return TRUE;
+}
+
+int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
+{
+    if (Enter("GetWindowTextW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || maxCount <= 0)
+        return 0;
+    const int count = std::min<int>(maxCount - 1, static_cast<int>(window->text.size()));
+    for (int i = 0; i < count; ++i)
+        buffer[i] = static_cast<WCHAR>(window->text[i]);
+    buffer[count] = L'\0';
+    return count;
+}
+
+LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Enter("SendMessageW"))
+        return 0;
+    bool handled = false;
+    const LRESULT result = ControlMessage(hwnd, message, wParam, lParam, &handled);
+    if (handled)
+        return result;
+    if (message == BM_CLICK) {
+        // An automatic check box flips its own mark, then tells its parent.
+        HWND parent = nullptr;
+        int id = 0;
+        {
+            State& state = GetState();
+            std::lock_guard<std::recursive_mutex> lock(state.mutex);
+            Window* window = FindWindowEntry(hwnd);
+            if (window == nullptr)
+                return 0;
+            if (IsCheckBox(*window))
+                window->check = window->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+            parent = window->parent;
+            id = window->controlId;
+            if (!window->enabled)
+                return 0;
+        }
+        return Deliver(parent, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(hwnd));
+    }
+    return Deliver(hwnd, message, wParam, lParam);
+}
+
+BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (Enter("PostMessageW"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    return TRUE;
+}
+
+BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    if (Enter("GetMessageW"))
+        return -1;
+    if (hwnd != nullptr || filterMin != 0 || filterMax != 0)
+        Unsupported("GetMessageW with a filter");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (!state.queue.empty()) {
+        *msg = state.queue.front();
+        state.queue.erase(state.queue.begin());
+        return TRUE;
+    }
+    if (state.quitCode >= 0) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0, 0, POINT{0, 0}};
+        state.quitCode = -1;
+        return FALSE;
+    }
+    // A test that runs a message loop posts what ends it; waiting here would hang.
+    Unsupported("GetMessageW on an empty queue without a quit request");
+}
+
+BOOL WINAPI TranslateMessage(const MSG*)
+{
+    (void)Enter("TranslateMessage");
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* msg)
+{
+    if (Enter("DispatchMessageW"))
+        return 0;
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void WINAPI PostQuitMessage(int exitCode)
+{
+    (void)Enter("PostQuitMessage");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.quitCode = exitCode;
+}
+
+BOOL WINAPI DestroyWindow(HWND hwnd)
+{
+    if (Enter("DestroyWindow"))
+        return FALSE;
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        if (FindWindowEntry(hwnd) == nullptr)
+            return FALSE;
+    }
+    (void)Deliver(hwnd, WM_DESTROY, 0, 0);
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    RemoveWindowTree(state, hwnd);
+    return TRUE;
+}
+
+HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name)
+{
+    if (Enter("LoadIconW"))
+        return nullptr;
+    return reinterpret_cast<ULONG_PTR>(name) == 128 ? kMainIcon : nullptr;
+}
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    (void)Enter("MessageBoxW");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.messageBoxes.push_back(sim::MessageBoxCall{owner, ToU16(text), ToU16(caption), type});
+    return IDOK;
+}
+
+BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls)
+{
+    if (Enter("InitCommonControlsEx"))
+        return FALSE;
+    return controls->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+namespace sim {
+
+void RegisterDialogTemplate(int templateId, const std::vector<ControlTemplate>& controls)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.dialogTemplates[templateId] = controls;
+}
+
+std::vector<MessageBoxCall> MessageBoxes()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.messageBoxes;
+}
+
+int PostedQuitCode()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.quitCode;
+}
+
+}  // namespace sim

@@ -1,0 +1,195 @@
+// KERNEL32 and SHLWAPI functions: system version, current directory, threads,
+// Sleep and file existence.
+#include "state.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+using namespace sim::detail;
+
+namespace {
+
+struct Thread {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+
+}  // namespace
+
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info)
+{
+    if (Enter("GetVersionExA"))
+        return FALSE;
+    if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    info->dwMajorVersion = state.major;
+    info->dwMinorVersion = state.minor;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
+    info->szCSDVersion[0] = '\0';
+    return TRUE;
+}
+
+DWORD WINAPI GetCurrentDirectoryW(DWORD length, LPWSTR buffer)
+{
+    if (Enter("GetCurrentDirectoryW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const std::u16string& directory = state.currentDirectory;
+    // As on Windows: a buffer that is too small gets nothing, and the answer is
+    // the length needed, terminator included.
+    if (directory.size() + 1 > length)
+        return static_cast<DWORD>(directory.size() + 1);
+    std::memcpy(buffer, directory.c_str(), 2 * (directory.size() + 1));
+    return static_cast<DWORD>(directory.size());
+}
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start,
+                           LPVOID parameter, DWORD flags, LPDWORD threadId)
+{
+    if (Enter("CreateThread"))
+        return nullptr;
+    if (flags != 0)
+        Unsupported("CreateThread with creation flags");
+    Thread* thread = new Thread;
+    thread->thread = std::thread([thread, start, parameter] {
+        (void)start(parameter);
+        std::lock_guard<std::mutex> lock(thread->mutex);
+        thread->done = true;
+        thread->finished.notify_all();
+    });
+    if (threadId != nullptr)
+        *threadId = 0x1234;
+    return thread;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    if (Enter("WaitForSingleObject"))
+        return WAIT_FAILED;
+    Thread* thread = static_cast<Thread*>(handle);
+    std::unique_lock<std::mutex> lock(thread->mutex);
+    auto isDone = [thread] { return thread->done; };
+    if (milliseconds == INFINITE)
+        thread->finished.wait(lock, isDone);
+    else if (!thread->finished.wait_for(lock, std::chrono::milliseconds(milliseconds), isDone))
+        return WAIT_TIMEOUT;
+    return WAIT_OBJECT_0;
+}
+
+BOOL WINAPI CloseHandle(HANDLE handle)
+{
+    if (Enter("CloseHandle"))
+        return FALSE;
+    Thread* thread = static_cast<Thread*>(handle);
+    {
+        std::unique_lock<std::mutex> lock(thread->mutex);
+        if (!thread->done) {
+            // Windows lets a thread run on without its handle.
+            thread->thread.detach();
+            return TRUE;
+        }
+    }
+    thread->thread.join();
+    delete thread;
+    return TRUE;
+}
+
+void WINAPI Sleep(DWORD milliseconds)
+{
+    (void)Enter("Sleep");
+    State& state = GetState();
+    bool real = false;
+    bool fail = false;
+    void (*hook)(DWORD) = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        state.sleeps.push_back(milliseconds);
+        real = state.realSleep;
+        hook = state.onSleep;
+        if (state.throwOnSleep > 0 && --state.throwOnSleep == 0)
+            fail = true;
+    }
+    if (hook != nullptr)
+        hook(milliseconds);
+    if (fail)
+        throw std::runtime_error("win32sim: Sleep told to throw");
+    if (real)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+BOOL WINAPI PathFileExistsW(LPCWSTR path)
+{
+    if (Enter("PathFileExistsW"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const std::u16string wanted = ToU16(path);
+    for (const std::u16string& file : state.files) {
+        if (!NoCaseLess()(wanted, file) && !NoCaseLess()(file, wanted))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+namespace sim {
+
+void SetVersion(DWORD major, DWORD minor)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.major = major;
+    state.minor = minor;
+}
+
+void SetCurrentDirectory(LPCWSTR directory)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.currentDirectory = ToU16(directory);
+}
+
+void AddFile(LPCWSTR path)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.files.push_back(ToU16(path));
+}
+
+std::vector<DWORD> Sleeps()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.sleeps;
+}
+
+void RealSleep(bool real)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.realSleep = real;
+}
+
+void ThrowOnSleep(int nth)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.throwOnSleep = nth;
+}
+
+void OnSleep(void (*hook)(DWORD milliseconds))
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.onSleep = hook;
+}
+
+}  // namespace sim

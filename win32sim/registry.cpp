@@ -1,0 +1,302 @@
+// ADVAPI32 registry functions over an in-process tree of two hives.
+#include "state.h"
+
+#include <shlwapi.h>
+
+#include <cstring>
+
+namespace sim::detail {
+namespace {
+
+std::vector<std::u16string> SplitPath(LPCWSTR path)
+{
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (const char16_t c : ToU16(path)) {
+        if (c == u'\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+RegKey* HiveOf(State& state, HKEY root)
+{
+    if (root == HKEY_CURRENT_USER)
+        return &state.currentUser;
+    if (root == HKEY_LOCAL_MACHINE)
+        return &state.localMachine;
+    return nullptr;
+}
+
+bool WritesRefused(const State& state, HKEY root)
+{
+    return (root == HKEY_CURRENT_USER && state.refuseUserWrites) ||
+           (root == HKEY_LOCAL_MACHINE && state.refuseMachineWrites);
+}
+
+RegKey* Walk(RegKey* key, const std::vector<std::u16string>& path, bool create)
+{
+    for (const std::u16string& part : path) {
+        if (key == nullptr)
+            return nullptr;
+        auto found = key->subkeys.find(part);
+        if (found == key->subkeys.end()) {
+            if (!create)
+                return nullptr;
+            found = key->subkeys.emplace(part, std::make_unique<RegKey>()).first;
+        }
+        key = found->second.get();
+    }
+    return key;
+}
+
+// The root and path of an open handle or of a predefined root.
+bool Resolve(State& state, HKEY handle, HKEY* root, std::vector<std::u16string>* path)
+{
+    if (HiveOf(state, handle) != nullptr) {
+        *root = handle;
+        path->clear();
+        return true;
+    }
+    auto open = state.openKeys.find(reinterpret_cast<ULONG_PTR>(handle));
+    if (open == state.openKeys.end())
+        return false;
+    *root = open->second.root;
+    *path = open->second.path;
+    return true;
+}
+
+RegKey* KeyOfHandle(State& state, HKEY handle, HKEY* root)
+{
+    std::vector<std::u16string> path;
+    if (!Resolve(state, handle, root, &path))
+        return nullptr;
+    return Walk(HiveOf(state, *root), path, false);
+}
+
+HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
+{
+    const ULONG_PTR id = state.nextKey++;
+    state.openKeys[id] = OpenKey{root, std::move(path)};
+    return reinterpret_cast<HKEY>(id);
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
+{
+    if (Enter("RegOpenKeyExW"))
+        return ERROR_ACCESS_DENIED;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    HKEY hive = nullptr;
+    std::vector<std::u16string> path;
+    if (!Resolve(state, root, &hive, &path))
+        return ERROR_INVALID_PARAMETER;
+    for (std::u16string& part : SplitPath(subKey))
+        path.push_back(std::move(part));
+    if (Walk(HiveOf(state, hive), path, false) == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0 && WritesRefused(state, hive))
+        return ERROR_ACCESS_DENIED;
+    *result = NewHandle(state, hive, std::move(path));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM,
+                               LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition)
+{
+    if (Enter("RegCreateKeyExW"))
+        return ERROR_ACCESS_DENIED;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    HKEY hive = nullptr;
+    std::vector<std::u16string> path;
+    if (!Resolve(state, root, &hive, &path))
+        return ERROR_INVALID_PARAMETER;
+    for (std::u16string& part : SplitPath(subKey))
+        path.push_back(std::move(part));
+    if (WritesRefused(state, hive))
+        return ERROR_ACCESS_DENIED;
+    const bool existed = Walk(HiveOf(state, hive), path, false) != nullptr;
+    Walk(HiveOf(state, hive), path, true);
+    if (disposition != nullptr)
+        *disposition = existed ? 2 : 1;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
+    *result = NewHandle(state, hive, std::move(path));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                                LPBYTE data, LPDWORD dataSize)
+{
+    if (Enter("RegQueryValueExW"))
+        return ERROR_ACCESS_DENIED;
+    if (reserved != nullptr || (data != nullptr && dataSize == nullptr))
+        return ERROR_INVALID_PARAMETER;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, key, &root);
+    if (entry == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    auto value = entry->values.find(ToU16(valueName));
+    if (value == entry->values.end())
+        return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr)
+        *type = value->second.type;
+    const DWORD needed = static_cast<DWORD>(value->second.bytes.size());
+    if (dataSize == nullptr)
+        return ERROR_SUCCESS;
+    if (data != nullptr && *dataSize < needed) {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data != nullptr && needed != 0)
+        std::memcpy(data, value->second.bytes.data(), needed);
+    *dataSize = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data,
+                              DWORD dataSize)
+{
+    if (Enter("RegSetValueExW"))
+        return ERROR_ACCESS_DENIED;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, key, &root);
+    if (entry == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (WritesRefused(state, root))
+        return ERROR_ACCESS_DENIED;
+    RegValue& value = entry->values[ToU16(valueName)];
+    value.type = type;
+    value.bytes.assign(data, data + dataSize);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)
+{
+    if (Enter("RegDeleteValueW"))
+        return ERROR_ACCESS_DENIED;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, key, &root);
+    if (entry == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (WritesRefused(state, root))
+        return ERROR_ACCESS_DENIED;
+    return entry->values.erase(ToU16(valueName)) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS WINAPI RegCloseKey(HKEY key)
+{
+    if (Enter("RegCloseKey"))
+        return ERROR_INVALID_PARAMETER;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.openKeys.erase(reinterpret_cast<ULONG_PTR>(key)) == 1 ? ERROR_SUCCESS
+                                                                        : ERROR_INVALID_PARAMETER;
+}
+
+namespace sim {
+
+void RefuseWrites(HKEY root)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    (root == HKEY_CURRENT_USER ? state.refuseUserWrites : state.refuseMachineWrites) = true;
+}
+
+void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    RegValue& value = Walk(HiveOf(state, root), SplitPath(key), true)->values[ToU16(name)];
+    value.type = type;
+    value.bytes = bytes;
+}
+
+void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text)
+{
+    const std::u16string chars = ToU16(text);
+    const BYTE* begin = reinterpret_cast<const BYTE*>(chars.c_str());
+    SetValue(root, key, name, REG_SZ, std::vector<BYTE>(begin, begin + 2 * (chars.size() + 1)));
+}
+
+bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    RegKey* entry = Walk(HiveOf(state, root), SplitPath(key), false);
+    if (entry == nullptr)
+        return false;
+    auto value = entry->values.find(ToU16(name));
+    if (value == entry->values.end())
+        return false;
+    if (type != nullptr)
+        *type = value->second.type;
+    if (bytes != nullptr)
+        *bytes = value->second.bytes;
+    return true;
+}
+
+bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text)
+{
+    std::vector<BYTE> bytes;
+    if (!GetValue(root, key, name, nullptr, &bytes))
+        return false;
+    text->clear();
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t c = char16_t(bytes[i] | (bytes[i + 1] << 8));
+        if (c == 0)
+            break;
+        *text += c;
+    }
+    return true;
+}
+
+bool KeyExists(HKEY root, LPCWSTR key)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return Walk(HiveOf(state, root), SplitPath(key), false) != nullptr;
+}
+
+int OpenKeyCount()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return static_cast<int>(state.openKeys.size());
+}
+
+}  // namespace sim
+
+LSTATUS WINAPI SHDeleteKeyW(HKEY root, LPCWSTR subKey)
+{
+    if (Enter("SHDeleteKeyW"))
+        return ERROR_ACCESS_DENIED;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    std::vector<std::u16string> path = SplitPath(subKey);
+    if (path.empty() || WritesRefused(state, root))
+        return ERROR_ACCESS_DENIED;
+    const std::u16string last = path.back();
+    path.pop_back();
+    RegKey* parent = Walk(HiveOf(state, root), path, false);
+    if (parent == nullptr || parent->subkeys.erase(last) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
+}

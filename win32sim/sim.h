@@ -1,0 +1,84 @@
+// Test controls of the host stand-in: reset, inspect and inject faults.
+// Only tests include this; the programs' code sees nothing but <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Everything back to a fresh system: Windows XP (5.1), empty registry, no
+// windows, current directory C:\Tools, no faults, empty call log.
+void Reset();
+
+// ---- call log: the names of the platform calls made, in order
+void ClearCallLog();
+std::vector<std::string> CallLog();
+
+// ---- faults
+// The named platform call fails from its (skip + 1)-th use on, until Reset.
+void FailCall(const std::string& name, int skip = 0);
+// The nth array allocation from now on (1 = the next) throws std::bad_alloc.
+void FailAllocation(int nth);
+// A limited user: creating keys, setting and deleting values under this root fail.
+void RefuseWrites(HKEY root);
+// GetProcAddress finds no SetLayeredWindowAttributes.
+void HideLayeredAttributes();
+
+// ---- registry
+void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes);
+// A REG_SZ value holding `text` and its terminator.
+void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text);
+bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes);
+// The text of a value, up to its first terminator; false when absent.
+bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
+bool KeyExists(HKEY root, LPCWSTR key);
+// Key handles opened and not yet closed.
+int OpenKeyCount();
+
+// ---- system
+void SetVersion(DWORD major, DWORD minor);
+void SetCurrentDirectory(LPCWSTR directory);
+void AddFile(LPCWSTR path);
+// Milliseconds of every Sleep call so far. Sleep does not really wait unless
+// RealSleep is set.
+std::vector<DWORD> Sleeps();
+void RealSleep(bool real);
+// The nth Sleep call from now on (1 = the next) throws, to end an endless loop.
+void ThrowOnSleep(int nth);
+// Called at every Sleep, before it returns (or throws); may be empty.
+void OnSleep(void (*hook)(DWORD milliseconds));
+
+// ---- windows
+HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);
+// Layered alpha of a window; false when it has none set.
+bool LayeredAlpha(HWND hwnd, BYTE* alpha);
+// SetLayeredWindowAttributes calls made for this window.
+int LayeredCalls(HWND hwnd);
+
+// ---- dialogs
+// The control ids and class names that CreateDialogParamW builds for a template.
+struct ControlTemplate {
+    int id;
+    std::u16string className;  // u"Button", u"Static" or u"msctls_trackbar32"
+    std::u16string text;
+    DWORD style;
+};
+void RegisterDialogTemplate(int templateId, const std::vector<ControlTemplate>& controls);
+struct MessageBoxCall {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type;
+};
+std::vector<MessageBoxCall> MessageBoxes();
+// The quit code posted so far, or -1.
+int PostedQuitCode();
+
+// ---- texts
+std::string Narrow(LPCWSTR text);
+std::string Narrow(const std::u16string& text);
+
+}  // namespace sim

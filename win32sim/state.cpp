@@ -1,0 +1,182 @@
+#include "state.h"
+
+#include <atomic>
+#include <new>
+
+namespace sim::detail {
+
+namespace {
+std::atomic<int> gAllocationCountdown{0};
+}
+
+bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const
+{
+    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return lower(a[i]) < lower(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+State& GetState()
+{
+    // Constructed on first use, so that calls made during static initialisation
+    // (the system version is captured before main) find it ready.
+    static State state;
+    return state;
+}
+
+bool Enter(const char* name)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.callLog.push_back(name);
+    auto failing = state.failingCalls.find(name);
+    if (failing == state.failingCalls.end())
+        return false;
+    if (failing->second > 0) {
+        --failing->second;
+        return false;
+    }
+    return true;
+}
+
+void Unsupported(const char* what)
+{
+    std::fprintf(stderr, "win32sim: not implemented: %s\n", what);
+    std::abort();
+}
+
+std::u16string ToU16(LPCWSTR text)
+{
+    if (text == nullptr)
+        return std::u16string();
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+bool TakeAllocationFault()
+{
+    int current = gAllocationCountdown.load();
+    while (current > 0) {
+        if (gAllocationCountdown.compare_exchange_weak(current, current - 1))
+            return current == 1;
+    }
+    return false;
+}
+
+}  // namespace sim::detail
+
+namespace sim {
+
+using namespace detail;
+
+void Reset()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.callLog.clear();
+    state.failingCalls.clear();
+    state.layeredHidden = false;
+    state.currentUser = RegKey();
+    state.localMachine = RegKey();
+    state.refuseUserWrites = false;
+    state.refuseMachineWrites = false;
+    state.openKeys.clear();
+    state.major = 5;
+    state.minor = 1;
+    state.currentDirectory = u"C:\\Tools";
+    state.files.clear();
+    state.sleeps.clear();
+    state.realSleep = false;
+    state.throwOnSleep = 0;
+    state.onSleep = nullptr;
+    ResetWindows(state);
+    gAllocationCountdown = 0;
+}
+
+void ClearCallLog()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.callLog.clear();
+}
+
+std::vector<std::string> CallLog()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.callLog;
+}
+
+void FailCall(const std::string& name, int skip)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.failingCalls[name] = skip;
+}
+
+void FailAllocation(int nth)
+{
+    gAllocationCountdown = nth;
+}
+
+void HideLayeredAttributes()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.layeredHidden = true;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Narrow(LPCWSTR text)
+{
+    return Narrow(ToU16(text));
+}
+
+}  // namespace sim
+
+// Array allocations are the programs' text buffers; FailAllocation makes one throw.
+void* operator new[](std::size_t size)
+{
+    if (sim::detail::TakeAllocationFault())
+        throw std::bad_alloc();
+    return ::operator new(size);
+}
+
+void operator delete[](void* pointer) noexcept
+{
+    ::operator delete(pointer);
+}
+
+void operator delete[](void* pointer, std::size_t) noexcept
+{
+    ::operator delete(pointer);
+}

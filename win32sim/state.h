@@ -1,0 +1,103 @@
+// Internal state of the host stand-in, shared by its source files.
+#pragma once
+
+#include "sim.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim::detail {
+
+// Registry names compare without regard to letter case, as on Windows.
+struct NoCaseLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
+struct RegValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
+struct RegKey {
+    std::map<std::u16string, std::unique_ptr<RegKey>, NoCaseLess> subkeys;
+    std::map<std::u16string, RegValue, NoCaseLess> values;
+};
+
+struct OpenKey {
+    HKEY root;
+    std::vector<std::u16string> path;
+};
+
+struct Window {
+    HWND parent = nullptr;
+    std::u16string className;
+    std::u16string text;
+    int controlId = 0;
+    LONG style = 0;
+    LONG exStyle = 0;
+    bool enabled = true;
+    bool layeredSet = false;
+    BYTE alpha = 0;
+    int layeredCalls = 0;
+    WNDPROC wndProc = nullptr;
+    DLGPROC dialogProc = nullptr;
+    LRESULT check = BST_UNCHECKED;
+    LONG rangeMin = 0;
+    LONG rangeMax = 100;
+    LONG position = 0;
+    std::vector<HICON> icons{nullptr, nullptr};
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    std::vector<std::string> callLog;
+    std::map<std::string, int> failingCalls;  // name -> uses still let through
+    bool layeredHidden = false;
+
+    RegKey currentUser;
+    RegKey localMachine;
+    bool refuseUserWrites = false;
+    bool refuseMachineWrites = false;
+    std::map<ULONG_PTR, OpenKey> openKeys;
+    ULONG_PTR nextKey = 0x1000;
+
+    DWORD major = 5;
+    DWORD minor = 1;
+    std::u16string currentDirectory = u"C:\\Tools";
+    std::vector<std::u16string> files;
+    std::vector<DWORD> sleeps;
+    bool realSleep = false;
+    int throwOnSleep = 0;
+    void (*onSleep)(DWORD) = nullptr;
+
+    std::map<ULONG_PTR, Window> windows;  // in creation order: EnumWindows order
+    ULONG_PTR nextWindow = 0x10000;
+    std::map<std::u16string, WNDPROC, NoCaseLess> classes;
+    std::map<int, std::vector<ControlTemplate>> dialogTemplates;
+    std::vector<MSG> queue;
+    int quitCode = -1;
+    std::vector<MessageBoxCall> messageBoxes;
+};
+
+State& GetState();
+
+// Logs the call and answers whether it is to fail.
+bool Enter(const char* name);
+
+[[noreturn]] void Unsupported(const char* what);
+
+std::u16string ToU16(LPCWSTR text);
+// Window of a handle, or null; the caller holds the state's mutex.
+Window* FindWindowEntry(HWND hwnd);
+void ResetWindows(State& state);
+HWND AddWindow(Window window);
+std::vector<HWND> TopLevelWindows();
+
+}  // namespace sim::detail

@@ -1,0 +1,259 @@
+// USER32 window functions: top-level windows, classes, styles, layering,
+// enumeration, and the module and procedure look-up of KERNEL32.
+#include "state.h"
+
+#include <iterator>
+
+namespace sim::detail {
+
+namespace {
+const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
+const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
+}  // namespace
+
+Window* FindWindowEntry(HWND hwnd)
+{
+    auto found = GetState().windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+    return found == GetState().windows.end() ? nullptr : &found->second;
+}
+
+void ResetWindows(State& state)
+{
+    state.windows.clear();
+    state.classes.clear();
+    state.dialogTemplates.clear();
+    state.queue.clear();
+    state.quitCode = -1;
+    state.messageBoxes.clear();
+}
+
+HWND AddWindow(Window window)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const ULONG_PTR id = state.nextWindow;
+    state.nextWindow += 4;
+    state.windows[id] = std::move(window);
+    return reinterpret_cast<HWND>(id);
+}
+
+// Top-level windows, topmost (most recently created) first, as EnumWindows
+// and FindWindowW see them.
+std::vector<HWND> TopLevelWindows()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    std::vector<HWND> result;
+    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+        if (it->second.parent == nullptr)
+            result.push_back(reinterpret_cast<HWND>(it->first));
+    }
+    return result;
+}
+
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    if (Enter("FindWindowW"))
+        return nullptr;
+    if (windowName != nullptr)
+        Unsupported("FindWindowW with a window name");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const std::u16string wanted = ToU16(className);
+    for (HWND hwnd : TopLevelWindows()) {
+        const Window& window = *FindWindowEntry(hwnd);
+        if (!NoCaseLess()(wanted, window.className) && !NoCaseLess()(window.className, wanted))
+            return hwnd;
+    }
+    return nullptr;
+}
+
+BOOL WINAPI IsWindow(HWND hwnd)
+{
+    if (Enter("IsWindow"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return FindWindowEntry(hwnd) != nullptr;
+}
+
+LONG WINAPI GetWindowLongW(HWND hwnd, int index)
+{
+    if (Enter("GetWindowLongW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return 0;
+    if (index == GWL_EXSTYLE)
+        return window->exStyle;
+    if (index == GWL_STYLE)
+        return window->style;
+    Unsupported("GetWindowLongW with this index");
+}
+
+LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
+{
+    if (Enter("SetWindowLongW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return 0;
+    if (index != GWL_EXSTYLE)
+        Unsupported("SetWindowLongW with this index");
+    const LONG previous = window->exStyle;
+    window->exStyle = newLong;
+    // As on Windows: a window that loses the layered style forgets its alpha.
+    if ((newLong & WS_EX_LAYERED) == 0)
+        window->layeredSet = false;
+    return previous;
+}
+
+BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD flags)
+{
+    if (Enter("SetLayeredWindowAttributes"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0)
+        return FALSE;
+    if (flags != LWA_ALPHA)
+        Unsupported("SetLayeredWindowAttributes without LWA_ALPHA alone");
+    window->layeredSet = true;
+    window->alpha = alpha;
+    ++window->layeredCalls;
+    return TRUE;
+}
+
+BOOL WINAPI GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    if (Enter("GetLayeredWindowAttributes"))
+        return FALSE;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet)
+        return FALSE;
+    if (key != nullptr)
+        *key = 0;
+    if (alpha != nullptr)
+        *alpha = window->alpha;
+    if (flags != nullptr)
+        *flags = LWA_ALPHA;
+    return TRUE;
+}
+
+BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter)
+{
+    if (Enter("EnumWindows"))
+        return FALSE;
+    // The list is taken first and the lock released: the callback calls back in.
+    for (HWND hwnd : TopLevelWindows()) {
+        if (!callback(hwnd, parameter))
+            break;
+    }
+    return TRUE;
+}
+
+ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass)
+{
+    if (Enter("RegisterClassW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.classes[ToU16(windowClass->lpszClassName)] = windowClass->lpfnWndProc;
+    return static_cast<ATOM>(0xC000 + state.classes.size());
+}
+
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                            int, int, int, int, HWND parent, HMENU menu, HINSTANCE, LPVOID)
+{
+    if (Enter("CreateWindowExW"))
+        return nullptr;
+    Window window;
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        auto registered = state.classes.find(ToU16(className));
+        if (registered == state.classes.end())
+            Unsupported("CreateWindowExW of an unregistered class");
+        window.wndProc = registered->second;
+    }
+    window.className = ToU16(className);
+    window.text = ToU16(windowName);
+    window.exStyle = static_cast<LONG>(exStyle);
+    window.style = static_cast<LONG>(style);
+    window.parent = parent;
+    window.controlId = parent != nullptr ? static_cast<int>(reinterpret_cast<ULONG_PTR>(menu)) : 0;
+    return AddWindow(std::move(window));
+}
+
+LRESULT WINAPI DefWindowProcW(HWND, UINT, WPARAM, LPARAM)
+{
+    (void)Enter("DefWindowProcW");
+    return 0;
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName)
+{
+    if (Enter("GetModuleHandleW"))
+        return nullptr;
+    if (moduleName == nullptr)
+        return kOwnModule;
+    const std::u16string name = ToU16(moduleName);
+    if (!NoCaseLess()(name, u"USER32.DLL") && !NoCaseLess()(u"USER32.DLL", name))
+        return kUser32;
+    return nullptr;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
+{
+    if (Enter("GetProcAddress"))
+        return nullptr;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (module == kUser32 && std::string(procName) == "SetLayeredWindowAttributes" &&
+        !state.layeredHidden)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SetLayeredWindowAttributes));
+    return nullptr;
+}
+
+namespace sim {
+
+HWND CreateTopLevel(LPCWSTR className, LONG exStyle)
+{
+    Window window;
+    window.className = ToU16(className);
+    window.exStyle = exStyle;
+    window.style = WS_OVERLAPPEDWINDOW;
+    return AddWindow(std::move(window));
+}
+
+bool LayeredAlpha(HWND hwnd, BYTE* alpha)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet)
+        return false;
+    *alpha = window->alpha;
+    return true;
+}
+
+int LayeredCalls(HWND hwnd)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    return window == nullptr ? 0 : window->layeredCalls;
+}
+
+}  // namespace sim
