@@ -1,0 +1,13 @@
+// The dialog's commands and the routing of WM_COMMAND and WM_HSCROLL to them.
+#pragma once
+
+#include <windows.h>
+
+// False for a control id that no command takes.
+bool RouteCommand(WPARAM wParam);
+void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam);
+
+bool ApplyNow();
+bool ApplyRecommended();
+bool RestoreAll();
+bool ToggleAutoStart();

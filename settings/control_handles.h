@@ -1,0 +1,23 @@
+// The dialog's controls that the program operates, looked up once at WM_INITDIALOG.
+#pragma once
+
+#include <windows.h>
+
+struct ControlHandles {
+    HWND IDC_TASKBAR_ENABLE;
+    HWND IDC_STARTMENU_ENABLE;
+    HWND IDC_STARTMENU_UNSUPPORTED;
+    HWND IDC_TASKBAR_LABEL;
+    HWND IDC_STARTMENU_LABEL;
+    HWND IDC_TASKBAR_SLIDER;
+    HWND IDC_STARTMENU_SLIDER;
+    HWND IDC_TASKBAR_PERCENT;
+    HWND IDC_STARTMENU_PERCENT;
+    HWND IDC_REALTIME_ENABLE;
+    HWND IDC_AUTOSTART_ENABLE;
+    HWND IDC_APPLY_NOW;
+    HWND IDC_RECOMMENDED;
+    HWND IDC_RESTORE_ALL;
+};
+
+extern ControlHandles gControls;

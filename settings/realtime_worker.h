@@ -1,0 +1,9 @@
+// The real-time worker: applies slider changes that the commits leave pending.
+#pragma once
+
+#include <windows.h>
+
+DWORD WINAPI RealTimeWorker(LPVOID parameter);
+
+// Asks the worker to end at the top of its next pass.
+void RequestWorkerStop();

@@ -1,0 +1,22 @@
+// Resource and control identifiers of Mistvane, shared by the .rc files, the code and the tests.
+#pragma once
+
+#define IDD_MAIN 102
+#define IDI_MAIN 128
+
+#define IDC_SETTINGS_GROUP 1000
+#define IDC_VERSION_TEXT 1010
+#define IDC_STARTMENU_UNSUPPORTED 1011
+#define IDC_TASKBAR_LABEL 1012
+#define IDC_STARTMENU_LABEL 1013
+#define IDC_TASKBAR_PERCENT 1014
+#define IDC_STARTMENU_PERCENT 1015
+#define IDC_TASKBAR_ENABLE 1021
+#define IDC_STARTMENU_ENABLE 1022
+#define IDC_REALTIME_ENABLE 1023
+#define IDC_AUTOSTART_ENABLE 1024
+#define IDC_TASKBAR_SLIDER 1031
+#define IDC_STARTMENU_SLIDER 1032
+#define IDC_APPLY_NOW 1041
+#define IDC_RECOMMENDED 1042
+#define IDC_RESTORE_ALL 1043

@@ -1,0 +1,39 @@
+// The settings program's in-memory record of the user's choices, and the
+// switches and commits that keep it, the store and the dialog in step.
+#pragma once
+
+#include "opacity.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Eight bytes with static storage, all 0 at program start. The two percentages
+// and the two pending flags are shared with the real-time worker: the UI thread
+// writes a percentage, then sets its flag (release); the worker loads a set flag
+// (acquire), reads the percentage, then clears the flag.
+struct SettingsState {
+    std::atomic<std::uint8_t> taskbarPercent;
+    std::atomic<std::uint8_t> startMenuPercent;
+    std::uint8_t taskbarEnabled;
+    std::uint8_t startMenuEnabled;
+    std::uint8_t autoStartEnabled;
+    std::uint8_t realTimeEnabled;
+    std::atomic<std::uint8_t> taskbarPending;
+    std::atomic<std::uint8_t> startMenuPending;
+};
+
+extern SettingsState gSettings;
+
+static_assert(sizeof(SettingsState) == 8, "the settings state is one byte a field");
+static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need no lock");
+
+// Switches. toggle true: flip the flag first; false: store and show the flag as
+// the caller set it.
+bool SetTaskbarEnable(bool toggle);
+bool SetStartMenuEnable(bool toggle);
+bool SetRealTimeEnable(bool toggle);
+
+// Commits of a slider's position. fromSlider true: a slider notification, handed
+// to the worker in real-time mode; false: applied at once.
+bool CommitTaskbarPercent(bool fromSlider);
+bool CommitStartMenuPercent(bool fromSlider);
