@@ -1,0 +1,408 @@
+"""Harness of the end-to-end tests: the real Windows programs under Wine.
+
+Every session gets its own copy of a prepared 32-bit prefix and its own
+headless X server, so that sessions never see each other's registry or
+windows. Every wait is bounded.
+"""
+
+import contextlib
+import fcntl
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+SOURCE_DIR = os.environ.get(
+    'HAZE_SOURCE_DIR',
+    os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..')))
+BUILD_DIR = os.environ.get('HAZE_WIN_BUILD', os.path.join(SOURCE_DIR, 'build', 'win'))
+# Prefixes and screenshots live beside the build trees.
+WORK_DIR = os.path.join(os.path.dirname(os.path.abspath(BUILD_DIR)), 'wine')
+SCREENSHOT_DIR = os.path.join(os.path.dirname(os.path.abspath(BUILD_DIR)), 'screenshots')
+
+WINE = shutil.which('wine') or '/usr/bin/wine'
+WINESERVER = shutil.which('wineserver') or '/usr/bin/wineserver'
+
+# Faces that the dialogs and captions ask for, drawn with a font that has the
+# Chinese characters.
+CJK_FONT = 'WenQuanYi Micro Hei'
+REPLACED_FACES = ['MS Shell Dlg', 'MS Shell Dlg 2', 'Tahoma', 'Microsoft Sans Serif',
+                  'MS Sans Serif', 'SimSun', 'NSimSun', '宋体']
+
+
+class HarnessError(Exception):
+    pass
+
+
+def exe(name):
+    """The path of a program of the Windows build."""
+    for root, _dirs, files in os.walk(BUILD_DIR):
+        if name in files:
+            return os.path.join(root, name)
+    raise HarnessError('%s is not built in %s' % (name, BUILD_DIR))
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05):
+    """Polls until the predicate holds or the deadline passes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if predicate():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(interval)
+
+
+class XServer:
+    """A headless X server on a display number of its own choosing."""
+
+    def __init__(self, width=1024, height=768):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+             '%dx%dx24' % (width, height), '-nolisten', 'tcp', '-noreset'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        number = b''
+        deadline = time.monotonic() + 30
+        try:
+            while not number.endswith(b'\n'):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise HarnessError('Xvfb did not report its display')
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise HarnessError('Xvfb ended before reporting its display')
+                number += chunk
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+        self.display = ':' + number.decode().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+
+
+def wine_environment(prefix, display):
+    env = dict(os.environ)
+    env.update({
+        'WINEPREFIX': prefix,
+        'WINEARCH': 'win32',
+        'WINEDEBUG': '-all',
+        'WINEDLLOVERRIDES': 'mscoree,mshtml=',
+        'DISPLAY': display,
+        'LANG': 'C.UTF-8',
+    })
+    return env
+
+
+def _run(command, env, timeout):
+    return subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=timeout, check=False)
+
+
+def _reg_add(env, key, name, data, timeout=60):
+    result = _run([WINE, 'reg', 'add', key, '/v', name, '/d', data, '/f'], env, timeout)
+    if result.returncode != 0:
+        raise HarnessError('wine reg add %s %s failed: %s' % (key, name, result.stdout))
+
+
+def template_prefix():
+    """The prepared prefix that sessions copy, made once under a lock."""
+    template = os.path.join(WORK_DIR, 'template')
+    stamp = os.path.join(template, '.prepared')
+    os.makedirs(WORK_DIR, exist_ok=True)
+    with open(os.path.join(WORK_DIR, 'template.lock'), 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(stamp):
+            return template
+        shutil.rmtree(template, ignore_errors=True)
+        server = XServer()
+        env = wine_environment(template, server.display)
+        try:
+            result = _run([WINE, 'wineboot', '-i'], env, 300)
+            if result.returncode != 0:
+                raise HarnessError('wineboot failed: %s' % result.stdout)
+            for face in REPLACED_FACES:
+                _reg_add(env, r'HKCU\Software\Wine\Fonts\Replacements', face, CJK_FONT)
+            # Without a window manager Wine draws the captions itself.
+            _reg_add(env, r'HKCU\Software\Wine\X11 Driver', 'Decorated', 'N')
+            _run([WINESERVER, '-w'], env, 120)
+        finally:
+            _run([WINESERVER, '-k'], env, 60)
+            server.stop()
+        with open(stamp, 'w') as marker:
+            marker.write('prepared\n')
+        return template
+
+
+class Fixture:
+    """The fixture program, driven over its standard input and output."""
+
+    def __init__(self, session):
+        self.session = session
+        self.process = subprocess.Popen(
+            [WINE, exe('fixture.exe')], env=session.env, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        self._buffer = b''
+        ready = self._answer(60)
+        if not ready.get('ready'):
+            raise HarnessError('the fixture did not start: %r' % ready)
+
+    def _answer(self, timeout):
+        deadline = time.monotonic() + timeout
+        fd = self.process.stdout.fileno()
+        while b'\n' not in self._buffer:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
+                raise HarnessError('the fixture did not answer within %s s' % timeout)
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise HarnessError('the fixture ended')
+            self._buffer += chunk
+        line, self._buffer = self._buffer.split(b'\n', 1)
+        return json.loads(line.decode('utf-8'))
+
+    def command(self, *fields, timeout=30):
+        """Sends one command; answers its JSON reply, raising on an error."""
+        line = '\t'.join(str(f) for f in fields) + '\n'
+        self.process.stdin.write(line.encode('utf-8'))
+        self.process.stdin.flush()
+        answer = self._answer(timeout)
+        if not answer.get('ok'):
+            raise HarnessError('%s: %s' % (fields[0], answer.get('error')))
+        return answer
+
+    # windows
+    def create(self, cls, count=1, exstyle=0):
+        return self.command('create', cls, count, exstyle)['hwnds']
+
+    def find(self, cls):
+        return self.command('find', cls)['hwnd']
+
+    def find_title(self, title):
+        return self.command('findtitle', title)['hwnd']
+
+    def state(self, hwnd):
+        answer = self.command('state', hwnd)
+        return {'exists': answer['exists'], 'layered': answer['layered'],
+                'alpha': answer['alpha']}
+
+    def reset(self, hwnd):
+        self.command('reset', hwnd)
+
+    def set_alpha(self, hwnd, alpha):
+        self.command('setalpha', hwnd, alpha)
+
+    def destroy(self, hwnd):
+        self.command('destroy', hwnd)
+
+    def enum(self):
+        return [(w['hwnd'], w['cls']) for w in self.command('enum')['windows']]
+
+    def enum_full(self):
+        return self.command('enum')['windows']
+
+    def children(self, hwnd):
+        children = self.command('children', hwnd)['children']
+        for child in children:
+            child['rect'] = tuple(child['rect'])
+        return children
+
+    def info(self, hwnd):
+        return self.command('info', hwnd)
+
+    def text(self, hwnd):
+        return self.command('text', hwnd)['text']
+
+    def send(self, hwnd, msg, wparam=0, lparam=0):
+        return self.command('send', hwnd, msg, wparam, lparam)['result']
+
+    def post(self, hwnd, msg, wparam=0, lparam=0):
+        self.command('post', hwnd, msg, wparam, lparam)
+
+    def foreground(self, hwnd):
+        self.command('foreground', hwnd)
+
+    # registry
+    def reg_set(self, root, key, name, text):
+        self.command('regset', root, key, name, text)
+
+    def reg_set_raw(self, root, key, name, value_type, data):
+        self.command('regsetraw', root, key, name, value_type, bytes(data).hex())
+
+    def reg_get(self, root, key, name):
+        answer = self.command('regget', root, key, name)
+        return answer['text'] if answer['present'] else None
+
+    def reg_get_raw(self, root, key, name):
+        answer = self.command('regget', root, key, name)
+        return (answer['type'], bytes.fromhex(answer['hex'])) if answer['present'] else None
+
+    def reg_del(self, root, key, name):
+        return self.command('regdel', root, key, name)['deleted']
+
+    def reg_del_key(self, root, key):
+        return self.command('regdelkey', root, key)['deleted']
+
+    # processes
+    def run(self, path, cwd='', timeout=30):
+        answer = self.command('run', _command_line(path), cwd, int(timeout * 1000),
+                              timeout=timeout + 30)
+        return answer['code']
+
+    def spawn(self, path, cwd=''):
+        return self.command('spawn', _command_line(path), cwd)['pid']
+
+    def wait(self, pid, timeout):
+        return self.command('wait', pid, int(timeout * 1000), timeout=timeout + 30)['code']
+
+    def kill(self, pid):
+        self.command('kill', pid)
+
+    def windows_of(self, pid):
+        return [(w['hwnd'], w['cls'], w['text'])
+                for w in self.command('windows', pid)['windows']]
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write(b'quit\n')
+                self.process.stdin.flush()
+                self.process.wait(10)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait(10)
+
+
+def _command_line(path):
+    return '"%s"' % path if ' ' in path and not path.startswith('"') else path
+
+
+# The system's DLLs make up most of a prefix and Wine never writes them: sessions
+# share them through hard links and get copies of everything else.
+SHARED_PREFIX_PARTS = (os.sep + 'system32' + os.sep, os.sep + 'winsxs' + os.sep)
+
+
+def _link_or_copy(source, target):
+    if any(part in source for part in SHARED_PREFIX_PARTS):
+        os.link(source, target)
+    else:
+        shutil.copy2(source, target)
+
+
+class WineSession:
+    """A prefix of its own and an X display of its own, for one test."""
+
+    def __init__(self, name):
+        self.name = name
+        template = template_prefix()
+        sessions = os.path.join(WORK_DIR, 'sessions')
+        os.makedirs(sessions, exist_ok=True)
+        self.prefix = os.path.join(tempfile.mkdtemp(prefix=name + '-', dir=sessions), 'prefix')
+        self._fixture = None
+        self.server = None
+        try:
+            shutil.copytree(template, self.prefix, symlinks=True, copy_function=_link_or_copy,
+                            ignore=shutil.ignore_patterns('.prepared'))
+            self.server = XServer()
+            self.display = self.server.display
+            self.env = wine_environment(self.prefix, self.display)
+        except BaseException:
+            self.close()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def fixture(self):
+        """The session's fixture program, started on first use."""
+        if self._fixture is None:
+            self._fixture = Fixture(self)
+        return self._fixture
+
+    def set_version(self, exe_name, version):
+        self.fixture().reg_set('HKCU', r'Software\Wine\AppDefaults' + '\\' + exe_name,
+                               'Version', version)
+
+    def unix_path(self, windows_path):
+        drive, rest = windows_path[0].lower(), windows_path[2:].lstrip('\\')
+        if drive != 'c':
+            raise HarnessError('only drive C: maps into the prefix')
+        return os.path.join(self.prefix, 'drive_c', *[p for p in rest.split('\\') if p])
+
+    def copy_in(self, path, folder=r'C:\Tools', name=None):
+        """Copies a file into a folder of drive C:, answering its Windows path."""
+        target = self.unix_path(folder)
+        os.makedirs(target, exist_ok=True)
+        name = name or os.path.basename(path)
+        shutil.copy(path, os.path.join(target, name))
+        return folder.rstrip('\\') + '\\' + name
+
+    def make_dir(self, folder):
+        os.makedirs(self.unix_path(folder), exist_ok=True)
+        return folder
+
+    def start(self, path, *args, cwd=None):
+        """Starts a program with wine itself; its exit status keeps 8 bits only."""
+        return subprocess.Popen([WINE, path] + list(args), env=self.env,
+                                cwd=self.unix_path(cwd) if cwd else None,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def wait_for(self, predicate, timeout=10.0, interval=0.05):
+        return wait_for(predicate, timeout, interval)
+
+    def screenshot(self, png_path):
+        os.makedirs(os.path.dirname(os.path.abspath(png_path)), exist_ok=True)
+        result = _run(['import', '-window', 'root', '-display', self.display, png_path],
+                      self.env, 60)
+        if result.returncode != 0:
+            raise HarnessError('screenshot failed: %s' % result.stdout)
+        return png_path
+
+    def xdotool(self, *args):
+        result = _run(['xdotool'] + [str(a) for a in args], self.env, 30)
+        if result.returncode != 0:
+            raise HarnessError('xdotool %s failed: %s' % (args, result.stdout))
+        return result.stdout.decode('utf-8', 'replace').strip()
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            if self._fixture is not None:
+                self._fixture.close()
+        if getattr(self, 'env', None) is not None:
+            with contextlib.suppress(Exception):
+                _run([WINESERVER, '-k'], self.env, 60)
+        if self.server is not None:
+            self.server.stop()
+        if not os.environ.get('HAZE_KEEP_PREFIX'):
+            shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
+
+
+def screenshot_path(name):
+    return os.path.join(SCREENSHOT_DIR, name)
+
+
+def run_tests():
+    """Runs the calling script's unittest cases; exits nonzero on a failure."""
+    import unittest
+    import sys
+    result = unittest.main(module='__main__', exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() else 1)
