@@ -12,6 +12,7 @@ set(HAZE_WINDOWS_LINK_OPTIONS
     -Wl,--major-os-version,5 -Wl,--minor-os-version,0)
 
 function(haze_windows_program target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/terminate_handler.cpp)
   target_link_options(${target} PRIVATE -mwindows ${HAZE_WINDOWS_LINK_OPTIONS})
 endfunction()
 
