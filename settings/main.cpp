@@ -1,0 +1,114 @@
+// Mistvane's entry: version check, product record, the dialog, the real-time
+// worker beside the message loop, and the end of the worker.
+#include "realtime_worker.h"
+#include "resource.h"
+#include "settings_dialog.h"
+#include "store.h"
+#include "system_version.h"
+#include "working_folder.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+namespace {
+
+const WCHAR kProductId[] = L"KQRX-0001-0002";
+const WCHAR kBuildVersion[] = L"1.0.00.0242";
+
+const WCHAR kErrorCaption[] = L"错误";
+const WCHAR kVersionError[] = L"请在 Windows 5.x 下运行 Haze Overdeck！";
+const WCHAR kStartError[] = L"Haze Overdeck 启动出错！";
+const WCHAR kUnknownError[] = L"Haze Overdeck 出现未知错误！";
+
+// The worker looks for the stop request at least every 50 ms; only an
+// application to a shell window that does not answer can hold it longer, and
+// the end of the process then takes it along.
+constexpr DWORD kWorkerStopWait = 5000;
+
+HANDLE gWorker = nullptr;
+DWORD gWorkerId = 0;
+
+void ShowError(LPCWSTR text)
+{
+    (void)MessageBoxW(nullptr, text, kErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+void EndWorker()
+{
+    RequestWorkerStop();
+    if (gWorker == nullptr)
+        return;
+    (void)WaitForSingleObject(gWorker, kWorkerStopWait);
+    (void)CloseHandle(gWorker);
+    gWorker = nullptr;
+}
+
+}  // namespace
+
+bool WriteProductRecord()
+{
+    WCHAR* folder = nullptr;
+    try {
+        // Failed writes are left alone: a limited user may not write the
+        // machine-wide hive and still gets the dialog.
+        if (GetWorkingFolder(&folder)) {
+            (void)WriteStoredText(Hive::Machine, MakerKey, kProductId, folder);
+            delete[] folder;
+            folder = nullptr;
+        }
+        (void)WriteStoredText(Hive::Machine, SettingsKey, L"ProductID", kProductId);
+        (void)WriteStoredText(Hive::Machine, SettingsKey, L"BuildVersion", kBuildVersion);
+        return true;
+    } catch (...) {
+        delete[] folder;
+        return false;
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    try {
+        if (gSystemVersion.major != 5) {
+            ShowError(kVersionError);
+            return 0;
+        }
+        if (!WriteProductRecord()) {
+            ShowError(kStartError);
+            return 0;
+        }
+
+        // Registered twice; only the second answer decides.
+        INITCOMMONCONTROLSEX controls = {};
+        controls.dwSize = sizeof controls;
+        controls.dwICC = ICC_BAR_CLASSES;
+        (void)InitCommonControlsEx(&controls);
+        if (!InitCommonControlsEx(&controls)) {
+            ShowError(kStartError);
+            return 0;
+        }
+
+        const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                                               SettingsDialogProc, 0);
+        if (dialog == nullptr) {
+            ShowError(kStartError);
+            return 0;
+        }
+        (void)ShowWindow(dialog, showCommand);
+        (void)UpdateWindow(dialog);
+
+        gWorker = CreateThread(nullptr, 0, RealTimeWorker, nullptr, 0, &gWorkerId);
+
+        // No IsDialogMessageW: the dialog has no keyboard navigation.
+        MSG message = {};
+        while (GetMessageW(&message, nullptr, 0, 0)) {
+            (void)TranslateMessage(&message);
+            (void)DispatchMessageW(&message);
+        }
+
+        EndWorker();
+        return static_cast<int>(message.wParam);
+    } catch (...) {
+        ShowError(kUnknownError);
+        return 0;
+    }
+}

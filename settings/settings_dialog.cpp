@@ -1,0 +1,96 @@
+#include "settings_dialog.h"
+
+#include "commands.h"
+#include "control_handles.h"
+#include "loading.h"
+#include "resource.h"
+
+ControlHandles gControls;
+
+namespace {
+
+const WCHAR kStartError[] = L"Haze Overdeck 启动出错！";
+const WCHAR kErrorCaption[] = L"错误";
+
+struct ControlLookup {
+    int id;
+    HWND ControlHandles::*field;
+};
+
+// The order of the look-ups and of the tests that follow them.
+const ControlLookup kLookups[] = {
+    {IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_ENABLE},
+    {IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_ENABLE},
+    {IDC_STARTMENU_UNSUPPORTED, &ControlHandles::IDC_STARTMENU_UNSUPPORTED},
+    {IDC_TASKBAR_LABEL, &ControlHandles::IDC_TASKBAR_LABEL},
+    {IDC_STARTMENU_LABEL, &ControlHandles::IDC_STARTMENU_LABEL},
+    {IDC_TASKBAR_SLIDER, &ControlHandles::IDC_TASKBAR_SLIDER},
+    {IDC_STARTMENU_SLIDER, &ControlHandles::IDC_STARTMENU_SLIDER},
+    {IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_PERCENT},
+    {IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_PERCENT},
+    {IDC_REALTIME_ENABLE, &ControlHandles::IDC_REALTIME_ENABLE},
+    {IDC_AUTOSTART_ENABLE, &ControlHandles::IDC_AUTOSTART_ENABLE},
+    {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
+    {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
+    {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
+};
+
+void ShowStartError(HWND dialog)
+{
+    (void)MessageBoxW(dialog, kStartError, kErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+void InitialiseDialog(HWND dialog)
+{
+    const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
+    (void)SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    (void)SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+
+    for (const ControlLookup& lookup : kLookups)
+        gControls.*lookup.field = GetDlgItem(dialog, lookup.id);
+    bool failed = false;
+    for (const ControlLookup& lookup : kLookups) {
+        if (gControls.*lookup.field == nullptr) {
+            ShowStartError(dialog);
+            failed = true;
+            break;
+        }
+    }
+    // The loading runs also without a control: an operation on a null handle does nothing.
+    if (!LoadSettingsIntoDialog()) {
+        ShowStartError(dialog);
+        failed = true;
+    }
+    // The quit request waits until every box has been shown: a message box's own
+    // loop ends at once when it finds a quit request, so a second box would vanish.
+    if (failed)
+        PostQuitMessage(0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try {
+        switch (message) {
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return TRUE;
+        case WM_CLOSE:
+            (void)DestroyWindow(dialog);
+            return TRUE;
+        case WM_INITDIALOG:
+            InitialiseDialog(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            return RouteCommand(wParam) ? TRUE : FALSE;
+        case WM_HSCROLL:
+            RouteHorizontalScroll(wParam, lParam);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}

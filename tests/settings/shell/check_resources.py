@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Checks the resources of Mistvane.exe field by field: the dialog template
+IDD_MAIN, the icon group, the application manifest and the version block, the
+identifiers of resource.h, the file's size and the DLLs it imports.
+
+Usage: check_resources.py MISTVANE.EXE SOURCE_DIR
+"""
+
+import os
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pe_resources as pe  # noqa: E402
+
+BUTTON = 0x0080
+STATIC = 0x0082
+TRACKBAR = 'msctls_trackbar32'
+
+# id, name in resource.h, class, text, style, rectangle (x, y, width, height).
+CONTROLS = [
+    (1000, 'IDC_SETTINGS_GROUP', BUTTON, '设置', 0x50000007, (6, 4, 209, 96)),
+    (1021, 'IDC_TASKBAR_ENABLE', BUTTON, '透明任务栏', 0x50010003, (20, 17, 60, 12)),
+    (1012, 'IDC_TASKBAR_LABEL', STATIC, '透明度', 0x50020000, (87, 19, 26, 12)),
+    (1031, 'IDC_TASKBAR_SLIDER', TRACKBAR, '', 0x50010018, (113, 15, 75, 16)),
+    (1014, 'IDC_TASKBAR_PERCENT', STATIC, '?%', 0x50020000, (190, 19, 19, 10)),
+    (1011, 'IDC_STARTMENU_UNSUPPORTED', STATIC, 'Windows 2000 不支持开始菜单透明', 0x40020000,
+     (87, 37, 125, 12)),
+    (1022, 'IDC_STARTMENU_ENABLE', BUTTON, '透明开始菜单', 0x50010003, (20, 35, 60, 12)),
+    (1013, 'IDC_STARTMENU_LABEL', STATIC, '透明度', 0x50020000, (87, 37, 26, 12)),
+    (1032, 'IDC_STARTMENU_SLIDER', TRACKBAR, '', 0x50010018, (113, 34, 75, 16)),
+    (1015, 'IDC_STARTMENU_PERCENT', STATIC, '?%', 0x50020000, (190, 38, 19, 10)),
+    (1023, 'IDC_REALTIME_ENABLE', BUTTON, '实时透明', 0x50010003, (20, 54, 60, 12)),
+    (1024, 'IDC_AUTOSTART_ENABLE', BUTTON, '开机自动透明所选项目', 0x50010003, (87, 54, 115, 12)),
+    (1041, 'IDC_APPLY_NOW', BUTTON, '立即执行', 0x50010000, (36, 75, 45, 16)),
+    (1042, 'IDC_RECOMMENDED', BUTTON, '推荐值', 0x50010000, (89, 75, 45, 16)),
+    (1043, 'IDC_RESTORE_ALL', BUTTON, '全部还原', 0x50010000, (142, 75, 45, 16)),
+    (1010, 'IDC_VERSION_TEXT', STATIC, '1.0.00.0242', 0x50020000, (5, 102, 152, 9)),
+]
+
+DIALOG = {
+    'version': 1, 'signature': 0xFFFF, 'help': 0, 'exstyle': 0x00040000, 'style': 0x80CA08C0,
+    'rect': (0, 0, 221, 114), 'menu': None, 'class': None,
+    'title': 'Tembrolite Haze Overdeck', 'points': 8, 'weight': 0, 'italic': 0, 'charset': 1,
+    'face': 'MS Shell Dlg', 'trailing': 0,
+}
+
+MANIFEST_LINES = [
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
+    '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">',
+    '  <assemblyIdentity version="1.0.00.0242" processorArchitecture="X86"'
+    ' name="Haze Overdeck" type="win32"/>',
+    '  <description>Windows XP Visual Styles.</description>',
+    '  <dependency>',
+    '    <dependentAssembly>',
+    '      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls"'
+    ' version="6.0.0.0" processorArchitecture="X86" publicKeyToken="6595b64144ccf1df"'
+    ' language="*"/>',
+    '    </dependentAssembly>',
+    '  </dependency>',
+    '</assembly>',
+]
+MANIFEST = b'\xef\xbb\xbf' + ''.join(line + '\r\n' for line in MANIFEST_LINES).encode('utf-8')
+
+# The fixed part of the version block, after its signature and structure version.
+FIXED_VERSION = {
+    'file version': (0x00010000, 0x000000F2), 'product version': (0x00010000, 0x000000F2),
+    'flags mask': 0x3F, 'flags': 0, 'operating system': 4, 'file type': 1, 'subtype': 0,
+    'date': (0, 0),
+}
+STRINGS = {
+    'FileVersion': '1.0.00.0242',
+    'ProductVersion': '1.0',
+    'InternalName': 'Mistvane.exe',
+    'OriginalFilename': 'Mistvane.exe',
+    'Comments': 'KQRX-0001-0002-0001',
+}
+# Present with a text of the maker's choosing.
+FREE_STRINGS = ('CompanyName', 'ProductName', 'FileDescription', 'LegalCopyright')
+
+ICON_SIZES = (48, 32, 24, 16)
+MAX_SIZE = 128 * 1024
+# Windows 2000's own DLLs that the program may import.
+ALLOWED_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'comctl32.dll', 'shlwapi.dll',
+                'msvcrt.dll', 'gdi32.dll'}
+
+
+class Checker:
+    def __init__(self):
+        self.failures = []
+        self.checks = 0
+
+    def equal(self, what, got, expected):
+        self.checks += 1
+        if got != expected:
+            self.failures.append('%s: expected %s, got %s' % (what, show(expected), show(got)))
+
+    def true(self, what, condition, detail=''):
+        self.checks += 1
+        if not condition:
+            self.failures.append('%s%s' % (what, (': ' + detail) if detail else ''))
+
+
+def show(value):
+    if isinstance(value, int) and not isinstance(value, bool) and value > 9:
+        return '0x%X' % value
+    if isinstance(value, bytes) and len(value) > 40:
+        return '%d bytes starting %r' % (len(value), value[:40])
+    return repr(value)
+
+
+def check_dialog(c, resources):
+    data = resources.get((pe.RT_DIALOG, 102, 0))
+    c.true('dialog 102 stored under the neutral language', data is not None)
+    if data is None:
+        return
+    dialog = pe.parse_dialog_ex(data)
+    for field, expected in DIALOG.items():
+        c.equal('dialog ' + field, dialog.get(field), expected)
+    controls = dialog['controls']
+    c.equal('number of controls', len(controls), len(CONTROLS))
+    for index, (row, control) in enumerate(zip(CONTROLS, controls), 1):
+        ident, name, cls, text, style, rect = row
+        where = 'control %d (%s)' % (index, name)
+        c.equal(where + ' id', control['id'], ident)
+        if isinstance(cls, int):
+            c.equal(where + ' class atom', control['class'], cls)
+        else:
+            # windres stores a named class in capitals; the window manager
+            # compares class names without regard to case.
+            c.true(where + ' class name', isinstance(control['class'], str) and
+                   control['class'].lower() == cls, 'got %r' % (control['class'],))
+        c.equal(where + ' text', control['text'] if control['text'] is not None else '', text)
+        c.equal(where + ' style', control['style'], style)
+        c.equal(where + ' extended style', control['exstyle'], 0)
+        c.equal(where + ' help id', control['help'], 0)
+        c.equal(where + ' rectangle', control['rect'], rect)
+        c.equal(where + ' creation data', control['extra'], b'')
+
+
+def check_icons(c, resources):
+    groups = [key for key in resources if key[0] == pe.RT_GROUP_ICON]
+    c.equal('icon groups', groups, [(pe.RT_GROUP_ICON, 128, 0)])
+    data = resources.get((pe.RT_GROUP_ICON, 128, 0))
+    if data is None:
+        return
+    group = pe.parse_group_icon(data)
+    c.equal('icon group header', (group['reserved'], group['type'], group['trailing']), (0, 1, 0))
+    entries = group['entries']
+    c.equal('icon group sizes', [e['width'] for e in entries], list(ICON_SIZES))
+    c.equal('icon image ids', sorted(key[1] for key in resources if key[0] == pe.RT_ICON),
+            [1, 2, 3, 4])
+    for number, (size, entry) in enumerate(zip(ICON_SIZES, entries), 1):
+        where = 'icon %d (%d pixels)' % (number, size)
+        c.equal(where + ' entry', (entry['width'], entry['height'], entry['colours'],
+                                   entry['reserved'], entry['planes'], entry['bits'], entry['id']),
+                (size, size, 0, 0, 1, 32, number))
+        image = resources.get((pe.RT_ICON, number, 0))
+        c.true(where + ' image stored under the neutral language', image is not None)
+        if image is None:
+            continue
+        c.equal(where + ' size in the group', entry['size'], len(image))
+        header, pixels, mask = pe.parse_icon_image(image)
+        c.equal(where + ' header', (header['size'], header['width'], header['height'],
+                                    header['planes'], header['bits'], header['compression']),
+                (40, size, 2 * size, 1, 32, 0))
+        c.equal(where + ' length with its mask', len(image), header.get('expected_length'))
+        if not pixels:
+            continue
+        flat = [p for row in pixels for p in row]
+        c.true(where + ' is transparent at its corners', pixels[0][0][3] == 0 and
+               pixels[-1][-1][3] == 0)
+        c.true(where + ' is opaque at its centre', pixels[size // 2][size // 2][3] == 255)
+        colours = {p[:3] for p in flat if p[3] == 255}
+        c.true(where + ' is a picture, not a plain square', len(colours) >= size,
+               '%d opaque colours' % len(colours))
+        c.true(where + ' mask marks exactly the transparent pixels',
+               all(m == (p[3] == 0) for mrow, prow in zip(mask, pixels)
+                   for m, p in zip(mrow, prow)))
+
+
+def check_manifest(c, resources, source_dir):
+    manifests = [key for key in resources if key[0] == pe.RT_MANIFEST]
+    c.equal('manifests', manifests, [(pe.RT_MANIFEST, 1, 0)])
+    data = resources.get((pe.RT_MANIFEST, 1, 0))
+    if data is None:
+        return
+    c.equal('manifest bytes', data, MANIFEST)
+    with open(os.path.join(source_dir, 'settings', 'Mistvane.manifest'), 'rb') as f:
+        c.equal('manifest file in the sources', f.read(), MANIFEST)
+    c.true('manifest starts with a byte-order mark', data.startswith(b'\xef\xbb\xbf'))
+    c.true('manifest lines end in CRLF',
+           data.endswith(b'\r\n') and data.count(b'\n') == data.count(b'\r\n')
+           and data.count(b'\r') == data.count(b'\r\n'))
+    try:
+        root = ElementTree.fromstring(data)
+    except ElementTree.ParseError as error:
+        c.true('manifest is well-formed XML', False, str(error))
+        return
+    ns = '{urn:schemas-microsoft-com:asm.v1}'
+    c.equal('manifest root', (root.tag, root.get('manifestVersion')), (ns + 'assembly', '1.0'))
+    c.equal('manifest elements', sorted({e.tag[len(ns):] for e in root.iter()}),
+            ['assembly', 'assemblyIdentity', 'dependency', 'dependentAssembly', 'description'])
+    identity = root.find(ns + 'assemblyIdentity')
+    c.equal('program identity', identity.attrib if identity is not None else None,
+            {'version': '1.0.00.0242', 'processorArchitecture': 'X86', 'name': 'Haze Overdeck',
+             'type': 'win32'})
+    description = root.find(ns + 'description')
+    c.equal('description', description.text if description is not None else None,
+            'Windows XP Visual Styles.')
+    dependency = root.find(ns + 'dependency/' + ns + 'dependentAssembly/' + ns + 'assemblyIdentity')
+    c.equal('dependency', dependency.attrib if dependency is not None else None,
+            {'type': 'win32', 'name': 'Microsoft.Windows.Common-Controls', 'version': '6.0.0.0',
+             'processorArchitecture': 'X86', 'publicKeyToken': '6595b64144ccf1df',
+             'language': '*'})
+
+
+def check_version(c, resources):
+    versions = [key for key in resources if key[0] == pe.RT_VERSION]
+    c.equal('version blocks', versions, [(pe.RT_VERSION, 1, 0)])
+    data = resources.get((pe.RT_VERSION, 1, 0))
+    if data is None:
+        return
+    key, _type, value, children, end = pe.parse_version_node(data)
+    c.equal('version root key', key, 'VS_VERSION_INFO')
+    c.equal('version block length', end, len(data))
+    c.equal('fixed part length', len(value), 52)
+    if len(value) == 52:
+        fields = pe.struct.unpack('<13I', value)
+        c.equal('fixed part signature', fields[0], 0xFEEF04BD)
+        got = {
+            'file version': (fields[2], fields[3]), 'product version': (fields[4], fields[5]),
+            'flags mask': fields[6], 'flags': fields[7], 'operating system': fields[8],
+            'file type': fields[9], 'subtype': fields[10], 'date': (fields[11], fields[12]),
+        }
+        for field, expected in FIXED_VERSION.items():
+            c.equal('fixed ' + field, got[field], expected)
+    blocks = {child[0]: child for child in children}
+    c.equal('version children', sorted(blocks), ['StringFileInfo', 'VarFileInfo'])
+    string_info = blocks.get('StringFileInfo')
+    if string_info is not None:
+        tables = string_info[3]
+        c.equal('string tables', [t[0] for t in tables], ['080404B0'])
+        if tables:
+            strings = {}
+            for name, value_type, text, _children, _end in tables[0][3]:
+                c.equal('string %s is text' % name, value_type, 1)
+                c.true('string %s ends with its terminator' % name, text.endswith('\0'))
+                strings[name] = text.rstrip('\0')
+            for name, expected in STRINGS.items():
+                c.equal('string ' + name, strings.get(name), expected)
+            for name in FREE_STRINGS:
+                c.true('string %s present and not empty' % name, bool(strings.get(name)))
+            c.equal('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
+    var_info = blocks.get('VarFileInfo')
+    if var_info is not None:
+        variables = var_info[3]
+        c.equal('version variables', [v[0] for v in variables], ['Translation'])
+        if variables:
+            c.equal('translation', pe.struct.unpack('<HH', variables[0][2]), (0x0804, 0x04B0))
+
+
+def check_identifiers(c, source_dir):
+    with open(os.path.join(source_dir, 'settings', 'resource.h'), encoding='utf-8') as f:
+        header = f.read()
+    macros = dict((n, int(v)) for n, v in re.findall(r'#define\s+(ID\w+)\s+(\d+)', header))
+    constants = dict((n, int(v)) for n, v in
+                     re.findall(r'constexpr\s+int\s+(ID\w+)\s*=\s*(\d+);', header))
+    c.equal('resource.h: the constants match the macros', constants, macros)
+    expected = dict((name, ident) for ident, name, *_rest in CONTROLS)
+    expected.update({'IDD_MAIN': 102, 'IDI_MAIN': 128})
+    c.equal('resource.h identifiers', macros, expected)
+
+
+def check_file(c, program, path):
+    size = os.path.getsize(path)
+    c.true('program file at most %d bytes' % MAX_SIZE, size <= MAX_SIZE, '%d bytes' % size)
+    dlls = {name.lower() for name in program.imported_dlls()}
+    c.true('imports only DLLs of Windows 2000', dlls <= ALLOWED_DLLS,
+           'also %s' % sorted(dlls - ALLOWED_DLLS))
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    path, source_dir = argv[1], argv[2]
+    program = pe.ProgramFile(path)
+    resources = program.resources()
+    c = Checker()
+    c.equal('resource types', sorted({key[0] for key in resources}),
+            [pe.RT_ICON, pe.RT_DIALOG, pe.RT_GROUP_ICON, pe.RT_VERSION, pe.RT_MANIFEST])
+    c.equal('resource languages', sorted({key[2] for key in resources}), [0])
+    check_dialog(c, resources)
+    check_icons(c, resources)
+    check_manifest(c, resources, source_dir)
+    check_version(c, resources)
+    check_identifiers(c, source_dir)
+    check_file(c, program, path)
+    for failure in c.failures:
+        print('FAILED: ' + failure)
+    print('%s: %d checks, %d failed' % (os.path.basename(path), c.checks, len(c.failures)))
+    return 1 if c.failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,219 @@
+// The settings dialog's procedure: initialisation, the boxes, the message table.
+#include "settings_dialog.h"
+
+#include "control_handles.h"
+#include "main_dialog.h"
+#include "resource.h"
+#include "store.h"
+#include "system_version.h"
+
+#include "sim.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const char kStartError[] = "Haze Overdeck 启动出错！";
+
+class SettingsDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::Reset();
+        gSystemVersion = SystemVersion{5, 1};
+        gControls = ControlHandles{};
+    }
+
+    HWND Create()
+    {
+        return CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                                  SettingsDialogProc, 0);
+    }
+
+    // The loading has run when its last stored value is there.
+    static bool LoadingRan()
+    {
+        std::u16string text;
+        return sim::GetString(HKEY_CURRENT_USER, SettingsKey, L"RealTime_Enable", &text);
+    }
+
+    static void ExpectStartErrorBoxes(HWND dialog, std::size_t count)
+    {
+        const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+        ASSERT_EQ(boxes.size(), count);
+        for (const sim::MessageBoxCall& box : boxes) {
+            EXPECT_EQ(box.owner, dialog);
+            EXPECT_EQ(sim::Narrow(box.text), kStartError);
+            EXPECT_EQ(sim::Narrow(box.caption), "错误");
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        }
+    }
+};
+
+struct Field {
+    int id;
+    HWND ControlHandles::*field;
+};
+
+const Field kFields[] = {
+    {IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_ENABLE},
+    {IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_ENABLE},
+    {IDC_STARTMENU_UNSUPPORTED, &ControlHandles::IDC_STARTMENU_UNSUPPORTED},
+    {IDC_TASKBAR_LABEL, &ControlHandles::IDC_TASKBAR_LABEL},
+    {IDC_STARTMENU_LABEL, &ControlHandles::IDC_STARTMENU_LABEL},
+    {IDC_TASKBAR_SLIDER, &ControlHandles::IDC_TASKBAR_SLIDER},
+    {IDC_STARTMENU_SLIDER, &ControlHandles::IDC_STARTMENU_SLIDER},
+    {IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_PERCENT},
+    {IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_PERCENT},
+    {IDC_REALTIME_ENABLE, &ControlHandles::IDC_REALTIME_ENABLE},
+    {IDC_AUTOSTART_ENABLE, &ControlHandles::IDC_AUTOSTART_ENABLE},
+    {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
+    {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
+    {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
+};
+
+TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
+{
+    RegisterMainDialog();
+    sim::ClearCallLog();
+    const HWND dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_EQ(sim::PostedQuitCode(), -1);
+    EXPECT_TRUE(LoadingRan());
+    for (const Field& f : kFields) {
+        SCOPED_TRACE(f.id);
+        EXPECT_NE(gControls.*f.field, nullptr);
+        EXPECT_EQ(gControls.*f.field, GetDlgItem(dialog, f.id));
+    }
+    const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+
+    // The icon first, then the fourteen look-ups, all before the loading.
+    const std::vector<std::string> log = sim::CallLog();
+    const auto loaded = std::find(log.begin(), log.end(), "LoadIconW");
+    ASSERT_NE(loaded, log.end());
+    std::vector<std::string> expected = {"LoadIconW", "SendMessageW", "SendMessageW"};
+    expected.insert(expected.end(), 14, "GetDlgItem");
+    ASSERT_GE(static_cast<std::size_t>(log.end() - loaded), expected.size());
+    EXPECT_EQ(std::vector<std::string>(loaded, loaded + expected.size()), expected);
+}
+
+TEST_F(SettingsDialogTest, AMissingControlGivesOneBoxAndAQuitAndTheLoadingStillRuns)
+{
+    // The group box and the version text are never looked up.
+    const struct {
+        int id;
+        bool reported;
+    } cases[] = {
+        {IDC_TASKBAR_ENABLE, true},    {IDC_STARTMENU_ENABLE, true},
+        {IDC_STARTMENU_UNSUPPORTED, true}, {IDC_TASKBAR_LABEL, true},
+        {IDC_STARTMENU_LABEL, true},   {IDC_TASKBAR_SLIDER, true},
+        {IDC_STARTMENU_SLIDER, true},  {IDC_TASKBAR_PERCENT, true},
+        {IDC_STARTMENU_PERCENT, true}, {IDC_REALTIME_ENABLE, true},
+        {IDC_AUTOSTART_ENABLE, true},  {IDC_APPLY_NOW, true},
+        {IDC_RECOMMENDED, true},       {IDC_RESTORE_ALL, true},
+        {IDC_SETTINGS_GROUP, false},   {IDC_VERSION_TEXT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        sim::Reset();
+        gControls = ControlHandles{};
+        RegisterMainDialog(c.id);
+        const HWND dialog = Create();
+        ASSERT_NE(dialog, nullptr);
+        ExpectStartErrorBoxes(dialog, c.reported ? 1 : 0);
+        EXPECT_EQ(sim::PostedQuitCode(), c.reported ? 0 : -1);
+        EXPECT_TRUE(LoadingRan());
+    }
+}
+
+TEST_F(SettingsDialogTest, FailedLoadingGivesOneBoxAndAQuit)
+{
+    RegisterMainDialog();
+    // With an empty store the loading's first buffer is its own percent text.
+    sim::FailAllocation(1);
+    const HWND dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    ExpectStartErrorBoxes(dialog, 1);
+    EXPECT_EQ(sim::PostedQuitCode(), 0);
+}
+
+TEST_F(SettingsDialogTest, BothCausesGiveTwoBoxesBeforeTheOneQuit)
+{
+    RegisterMainDialog(IDC_APPLY_NOW);
+    sim::FailAllocation(1);
+    sim::ClearCallLog();
+    const HWND dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    ExpectStartErrorBoxes(dialog, 2);
+    EXPECT_EQ(sim::PostedQuitCode(), 0);
+
+    // A message box returns at once when a quit request is waiting, so the
+    // request comes after the last box.
+    std::vector<std::string> boxesAndQuit;
+    for (const std::string& call : sim::CallLog()) {
+        if (call == "MessageBoxW" || call == "PostQuitMessage")
+            boxesAndQuit.push_back(call);
+    }
+    EXPECT_EQ(boxesAndQuit,
+              (std::vector<std::string>{"MessageBoxW", "MessageBoxW", "PostQuitMessage"}));
+}
+
+TEST_F(SettingsDialogTest, MessageTable)
+{
+    RegisterMainDialog();
+    const HWND dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    const LPARAM slider = reinterpret_cast<LPARAM>(gControls.IDC_TASKBAR_SLIDER);
+    const LPARAM stranger = reinterpret_cast<LPARAM>(sim::CreateTopLevel(L"Stranger"));
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        INT_PTR result;
+    } cases[] = {
+        {"command from id 0", WM_COMMAND, 0, 0, FALSE},
+        {"command from id 2", WM_COMMAND, 2, 0, FALSE},
+        {"command from the group box", WM_COMMAND, IDC_SETTINGS_GROUP, 0, FALSE},
+        {"command from id 1020", WM_COMMAND, 1020, 0, FALSE},
+        {"command from id 1025", WM_COMMAND, 1025, 0, FALSE},
+        {"command from id 1040", WM_COMMAND, 1040, 0, FALSE},
+        {"command from id 1044", WM_COMMAND, 1044, 0, FALSE},
+        {"command from the real-time box", WM_COMMAND, IDC_REALTIME_ENABLE, 0, TRUE},
+        {"command from apply now", WM_COMMAND, MAKEWPARAM(IDC_APPLY_NOW, 0), 0, TRUE},
+        {"thumb position from the slider", WM_HSCROLL, TB_THUMBPOSITION, slider, TRUE},
+        {"end of track without a sender", WM_HSCROLL, TB_ENDTRACK, 0, TRUE},
+        {"thumb track from a stranger", WM_HSCROLL, TB_THUMBTRACK, stranger, TRUE},
+        {"paint", 0x000F, 0, 0, FALSE},
+        {"mouse move", 0x0200, 0, 0, FALSE},
+        {"set icon", WM_SETICON, ICON_BIG, 0, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SettingsDialogProc(dialog, c.message, c.wParam, c.lParam), c.result);
+    }
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(sim::PostedQuitCode(), -1);
+}
+
+TEST_F(SettingsDialogTest, ClosingDestroysTheDialogAndPostsQuitZero)
+{
+    RegisterMainDialog();
+    const HWND dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SettingsDialogProc(dialog, WM_CLOSE, 0, 0), TRUE);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(sim::PostedQuitCode(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+}
+
+}  // namespace

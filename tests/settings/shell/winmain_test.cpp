@@ -1,0 +1,224 @@
+// WinMain: the order of the start, its refusals, the product record and the end.
+#include "main_dialog.h"
+#include "resource.h"
+#include "store.h"
+#include "system_version.h"
+
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kStartError[] = "Haze Overdeck 启动出错！";
+const char kVersionError[] = "请在 Windows 5.x 下运行 Haze Overdeck！";
+
+bool gDialogWasVisible = false;
+
+// Plays the user who closes the dialog once the message loop waits.
+void CloseTheDialog()
+{
+    const HWND dialog = FindWindowW(L"#32770", nullptr);
+    gDialogWasVisible = IsWindowVisible(dialog) != FALSE;
+    (void)PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+class WinMainTest : public testing::Test {
+protected:
+    void SetUp() override { Fresh(); }
+
+    // A fresh system with the dialog's template, closed by the user once shown.
+    // missingId: a control the template lacks; -1: no template at all.
+    static void Fresh(int missingId = 0)
+    {
+        sim::Reset();
+        // The worker really sleeps, so that it does not spin while the loop runs.
+        sim::RealSleep(true);
+        gSystemVersion = SystemVersion{5, 1};
+        gDialogWasVisible = false;
+        if (missingId >= 0)
+            RegisterMainDialog(missingId);
+        sim::OnIdleMessageLoop(CloseTheDialog);
+    }
+    void TearDown() override { gSystemVersion = SystemVersion{5, 1}; }
+
+    static int Run(int showCommand = SW_SHOWNORMAL)
+    {
+        char commandLine[] = "";
+        return WinMain(reinterpret_cast<HINSTANCE>(0x00400000), nullptr, commandLine,
+                       showCommand);
+    }
+
+    // The calls of the user-interface thread: the worker's Sleep calls left out.
+    static std::vector<std::string> Calls()
+    {
+        std::vector<std::string> calls = sim::CallLog();
+        calls.erase(std::remove(calls.begin(), calls.end(), "Sleep"), calls.end());
+        return calls;
+    }
+
+    static bool Called(const char* name)
+    {
+        const std::vector<std::string> calls = Calls();
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+
+    static std::string Machine(LPCWSTR key, LPCWSTR name)
+    {
+        std::u16string text;
+        return sim::GetString(HKEY_LOCAL_MACHINE, key, name, &text) ? sim::Narrow(text)
+                                                                      : "<absent>";
+    }
+
+    static void ExpectOneBox(const char* text)
+    {
+        const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, nullptr);
+        EXPECT_EQ(sim::Narrow(boxes[0].text), text);
+        EXPECT_EQ(sim::Narrow(boxes[0].caption), "错误");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    }
+};
+
+// True when `expected` appears in `calls` in this order, other calls between.
+bool InOrder(const std::vector<std::string>& calls, const std::vector<std::string>& expected)
+{
+    auto at = calls.begin();
+    for (const std::string& name : expected) {
+        at = std::find(at, calls.end(), name);
+        if (at == calls.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST_F(WinMainTest, RunsTheStartInOrderAndEndsWhenTheDialogCloses)
+{
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_TRUE(gDialogWasVisible);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_TRUE(InOrder(calls, {"RegSetValueExW", "RegSetValueExW", "RegSetValueExW",
+                                "InitCommonControlsEx", "InitCommonControlsEx",
+                                "CreateDialogParamW", "ShowWindow", "UpdateWindow",
+                                "CreateThread", "GetMessageW", "DispatchMessageW",
+                                "DestroyWindow", "GetMessageW", "WaitForSingleObject"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "InitCommonControlsEx"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateThread"), 1);
+    // The dialog is gone and the message loop has drained the queue.
+    EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr)));
+}
+
+TEST_F(WinMainTest, ShowsTheDialogWithTheShowCommandItWasGiven)
+{
+    EXPECT_EQ(Run(SW_HIDE), 0);
+    EXPECT_FALSE(gDialogWasVisible);
+}
+
+TEST_F(WinMainTest, RefusesEverySystemButVersion5)
+{
+    const SystemVersion versions[] = {{4, 0}, {4, 10}, {6, 0}, {6, 1}, {10, 0}, {0, 0}};
+    for (const SystemVersion& version : versions) {
+        SCOPED_TRACE(std::to_string(version.major) + "." + std::to_string(version.minor));
+        Fresh();
+        gSystemVersion = version;
+        EXPECT_EQ(Run(), 0);
+        ExpectOneBox(kVersionError);
+        EXPECT_FALSE(sim::KeyExists(HKEY_LOCAL_MACHINE, L"Software"));
+        EXPECT_FALSE(sim::KeyExists(HKEY_CURRENT_USER, L"Software"));
+        EXPECT_FALSE(Called("InitCommonControlsEx"));
+        EXPECT_FALSE(Called("CreateDialogParamW"));
+        EXPECT_FALSE(Called("CreateThread"));
+    }
+}
+
+TEST_F(WinMainTest, WritesTheProductRecordForTheWorkingFolder)
+{
+    const struct {
+        LPCWSTR directory;
+        const char* folder;
+    } cases[] = {
+        {L"C:\\Tools", "C:\\Tools\\"},
+        {L"C:\\", "C:\\"},
+        {L"E:\\Shortcut\\Start In", "E:\\Shortcut\\Start In\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Fresh();
+        sim::SetCurrentDirectory(c.directory);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), c.folder);
+        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
+        EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+    }
+}
+
+TEST_F(WinMainTest, WithoutAWorkingFolderTheRecordLacksOnlyTheFolder)
+{
+    sim::SetCurrentDirectory(
+        reinterpret_cast<LPCWSTR>((u"C:\\" + std::u16string(517, u'x')).c_str()));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), "<absent>");
+    EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
+    EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+}
+
+TEST_F(WinMainTest, ALimitedUserStillGetsTheDialog)
+{
+    sim::RefuseWrites(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_TRUE(gDialogWasVisible);
+    EXPECT_FALSE(sim::KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Tembrolite"));
+    EXPECT_TRUE(Called("CreateThread"));
+}
+
+TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)
+{
+    const struct {
+        const char* name;
+        bool withTemplate;
+        const char* failingCall;
+        int skip;
+    } cases[] = {
+        {"second InitCommonControlsEx fails", true, "InitCommonControlsEx", 1},
+        {"both InitCommonControlsEx fail", true, "InitCommonControlsEx", 0},
+        {"the template cannot be loaded", false, nullptr, 0},
+        {"the dialog cannot be created", true, "CreateDialogParamW", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh(c.withTemplate ? 0 : -1);
+        if (c.failingCall != nullptr)
+            sim::FailCall(c.failingCall, c.skip);
+        EXPECT_EQ(Run(), 0);
+        ExpectOneBox(kStartError);
+        EXPECT_FALSE(Called("ShowWindow"));
+        EXPECT_FALSE(Called("CreateThread"));
+        EXPECT_FALSE(Called("GetMessageW"));
+        // The record comes before the controls are registered.
+        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
+    }
+}
+
+TEST_F(WinMainTest, AQuitPostedByTheInitialisationEndsTheLoopAfterTheDialogIsShown)
+{
+    Fresh(IDC_RESTORE_ALL);  // the initialisation reports it and posts quit
+    EXPECT_EQ(Run(), 0);
+    const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(sim::Narrow(boxes[0].text), kStartError);
+    EXPECT_NE(boxes[0].owner, nullptr);  // the dialog owns the initialisation's box
+    EXPECT_TRUE(InOrder(Calls(), {"MessageBoxW", "PostQuitMessage", "ShowWindow", "UpdateWindow",
+                                  "CreateThread", "GetMessageW", "WaitForSingleObject"}));
+    EXPECT_FALSE(Called("DispatchMessageW"));
+}
+
+}  // namespace

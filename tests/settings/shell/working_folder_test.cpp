@@ -1,0 +1,135 @@
+// The working folder and the applier path built from it.
+#include "working_folder.h"
+
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include <string>
+
+namespace {
+
+class WorkingFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::Reset();
+        liveBefore_ = sim::LiveArrayAllocations();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(sim::LiveArrayAllocations(), liveBefore_) << "a text buffer was not freed";
+    }
+
+private:
+    int liveBefore_ = 0;
+};
+
+// A directory of exactly `length` characters below C:\.
+std::u16string DirectoryOf(std::size_t length)
+{
+    std::u16string directory = u"C:\\";
+    while (directory.size() < length)
+        directory += directory.size() % 10 == 9 ? u'\\' : u'd';
+    if (directory.back() == u'\\')
+        directory.back() = u'e';
+    return directory;
+}
+
+LPCWSTR Wide(const std::u16string& text)
+{
+    return reinterpret_cast<LPCWSTR>(text.c_str());
+}
+
+struct FolderCase {
+    std::u16string directory;
+    std::u16string folder;
+    std::u16string applier;
+};
+
+TEST_F(WorkingFolderTest, FolderEndsInOneBackslashAndTheApplierFollowsIt)
+{
+    const std::u16string longest = DirectoryOf(519);
+    const FolderCase cases[] = {
+        {u"C:\\Tools", u"C:\\Tools\\", u"C:\\Tools\\Deriza.exe"},
+        {u"C:\\", u"C:\\", u"C:\\Deriza.exe"},
+        {u"D:\\Program Files\\Haze", u"D:\\Program Files\\Haze\\",
+         u"D:\\Program Files\\Haze\\Deriza.exe"},
+        {longest, longest + u"\\", longest + u"\\Deriza.exe"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(sim::Narrow(c.directory).substr(0, 40));
+        sim::SetCurrentDirectory(Wide(c.directory));
+
+        WCHAR* folder = reinterpret_cast<WCHAR*>(0x1);
+        ASSERT_TRUE(GetWorkingFolder(&folder));
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(sim::Narrow(folder), sim::Narrow(c.folder));
+        delete[] folder;
+
+        WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
+        ASSERT_TRUE(BuildApplierPath(&path));
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(sim::Narrow(path), sim::Narrow(c.applier));
+        delete[] path;
+    }
+}
+
+TEST_F(WorkingFolderTest, NoUsableFolderGivesFalseAndNull)
+{
+    struct Case {
+        const char* name;
+        void (*arrange)();
+    };
+    const Case cases[] = {
+        // GetCurrentDirectoryW answers the size it needs and copies nothing.
+        {"directory of 520 characters",
+         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(520))); }},
+        {"directory of 600 characters",
+         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(600))); }},
+        {"GetCurrentDirectoryW fails", [] { sim::FailCall("GetCurrentDirectoryW"); }},
+        {"no memory for the folder", [] { sim::FailAllocation(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        c.arrange();
+        WCHAR* folder = reinterpret_cast<WCHAR*>(0x1);
+        EXPECT_FALSE(GetWorkingFolder(&folder));
+        EXPECT_EQ(folder, nullptr);
+
+        sim::Reset();
+        c.arrange();
+        WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
+        EXPECT_FALSE(BuildApplierPath(&path));
+        EXPECT_EQ(path, nullptr);
+    }
+}
+
+TEST_F(WorkingFolderTest, NoMemoryForThePathFreesTheFolderAndEndsTheCaller)
+{
+    const int live = sim::LiveArrayAllocations();
+    sim::FailAllocation(2);  // the folder is the first buffer, the path the second
+    WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
+    EXPECT_THROW(BuildApplierPath(&path), std::bad_alloc);
+    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(sim::LiveArrayAllocations(), live);
+}
+
+TEST_F(WorkingFolderTest, ThePathFollowsTheDirectoryOfTheMoment)
+{
+    sim::SetCurrentDirectory(L"C:\\Tools");
+    WCHAR* first = nullptr;
+    ASSERT_TRUE(BuildApplierPath(&first));
+    sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
+    WCHAR* second = nullptr;
+    ASSERT_TRUE(BuildApplierPath(&second));
+    EXPECT_EQ(sim::Narrow(first), "C:\\Tools\\Deriza.exe");
+    EXPECT_EQ(sim::Narrow(second), "E:\\Shortcut\\Start In\\Deriza.exe");
+    delete[] first;
+    delete[] second;
+}
+
+}  // namespace
