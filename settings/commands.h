@@ -11,3 +11,11 @@ bool ApplyNow();
 bool ApplyRecommended();
 bool RestoreAll();
 bool ToggleAutoStart();
+
+// The autostart entry: this value under RunKey in the machine-wide hive.
+inline constexpr WCHAR kAutoStartValueName[] = L"Mistvane";
+
+// The entry's text for an applier path: the path in double quotation marks.
+// A new buffer of the path's length + 3 units that the caller frees with
+// delete[]; throws std::bad_alloc when memory runs out.
+WCHAR* NewAutoStartEntry(LPCWSTR applierPath);

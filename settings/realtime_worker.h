@@ -5,5 +5,6 @@
 
 DWORD WINAPI RealTimeWorker(LPVOID parameter);
 
-// Asks the worker to end at the top of its next pass.
+// Asks the worker to end at the top of its next pass. The request is withdrawn
+// when the worker ends on it.
 void RequestWorkerStop();

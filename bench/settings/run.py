@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Benchmarks of the settings program; prints figures, asserts nothing.
+
+1. Real-time latency under Wine: a drag of the taskbar slider in real-time mode,
+   step by step; each step is a mouse move injected with SendInput, and the time
+   runs until the taskbar window ("Shell_TrayWnd") shows the new alpha.
+2. Idle CPU time of Mistvane.exe under Wine over 10 s.
+3. Cost of one slider commit on the UI thread (store write and label text), on
+   the host against the Win32 stand-in.
+
+Usage: python3 bench/settings/run.py [--steps N] [--skip-wine] [--skip-host]
+The Windows build is taken from HAZE_WIN_BUILD (default build/win).
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, '..', '..'))
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'settings', 'behaviour', 'wine'))
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def linux_pid_of(prefix, program):
+    """The Linux process that runs `program` in the Wine prefix `prefix`."""
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % entry, 'rb') as f:
+                cmdline = f.read()
+            with open('/proc/%s/environ' % entry, 'rb') as f:
+                environ = f.read().split(b'\0')
+        except OSError:
+            continue
+        if program.encode() in cmdline and ('WINEPREFIX=' + prefix).encode() in environ:
+            return int(entry)
+    return None
+
+
+def cpu_seconds(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    ticks = os.sysconf('SC_CLK_TCK')
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+def wine_benchmarks(steps):
+    import mistvane as mv
+    from mistvane import harness
+
+    with harness.WineSession('bench-settings') as s:
+        f = s.fixture()
+        tray = f.find('Shell_TrayWnd')
+        app = mv.Mistvane(s)
+
+        # Idle first, before anything has been applied.
+        time.sleep(2)
+        pid = linux_pid_of(s.prefix, 'Mistvane.exe')
+        if pid is None:
+            print('idle CPU: Mistvane.exe not found among the processes')
+        else:
+            begin_cpu, begin = cpu_seconds(pid), time.monotonic()
+            time.sleep(10)
+            spent, elapsed = cpu_seconds(pid) - begin_cpu, time.monotonic() - begin
+            print('idle CPU of Mistvane.exe under Wine: %.3f s in %.1f s = %.2f %% of one core '
+                  '(goal <= 1 %%)' % (spent, elapsed, 100 * spent / elapsed))
+
+        app.click(mv.IDC_REALTIME_ENABLE)
+        x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
+        columns = [app.x_for(mv.IDC_TASKBAR_SLIDER, p) for p in range(20, 81, 4)]
+        columns += columns[-2:0:-1]
+        latencies, missed = [], 0
+        s.xdotool('mousemove', x, y, 'mousedown', 1)
+        try:
+            step = 0
+            while len(latencies) < steps and step < 4 * steps:
+                column = columns[step % len(columns)]
+                step += 1
+                changed, micros, _alpha = f.move_watch(column, y, tray, 1000)
+                if changed:
+                    latencies.append(micros / 1000.0)
+                else:
+                    missed += 1
+                # A pause between steps, as a hand gives, so that the worker is
+                # found at any point of its idle sleep.
+                time.sleep(0.02 + 0.037 * ((step * 7) % 10) / 10)
+        finally:
+            s.xdotool('mouseup', 1)
+        app.close()
+        if latencies:
+            print('real-time latency under Wine, mouse move to new taskbar alpha, %d steps '
+                  '(%d without change): median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms '
+                  '(goal median <= 30, p99 <= 60)'
+                  % (len(latencies), missed, statistics.median(latencies),
+                     percentile(latencies, 0.90), percentile(latencies, 0.99), max(latencies)))
+
+
+def host_benchmark():
+    build = os.path.join(SOURCE, 'build', 'bench-settings')
+    subprocess.run(['cmake', '-S', HERE, '-B', build, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release'],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(['cmake', '--build', build, '--target', 'settings_commit_bench'], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([os.path.join(build, 'settings_commit_bench')], check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--steps', type=int, default=240)
+    parser.add_argument('--skip-wine', action='store_true')
+    parser.add_argument('--skip-host', action='store_true')
+    args = parser.parse_args()
+    if not args.skip_host:
+        host_benchmark()
+    if not args.skip_wine:
+        wine_benchmarks(args.steps)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,54 @@
+#include "realtime_worker.h"
+
+#include "settings_state.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr DWORD kIdleMilliseconds = 50;
+
+std::atomic<bool> gStopRequested{false};
+
+// The percentage is read before the flag is cleared. A commit that sets the flag
+// between the two is consumed with the older percentage; its own reaches the
+// window with the target's next commit, such as the TB_ENDTRACK that ends a drag.
+void ApplyPending(std::atomic<std::uint8_t>& pending, const std::atomic<std::uint8_t>& percent,
+                  LPCWSTR windowClass)
+{
+    const OpacityPercent value = percent.load(std::memory_order_relaxed);
+    pending.store(0, std::memory_order_relaxed);
+    (void)ApplyOpacityToClass(windowClass, value);
+}
+
+}  // namespace
+
+DWORD WINAPI RealTimeWorker(LPVOID)
+{
+    try {
+        while (!gStopRequested.load(std::memory_order_acquire)) {
+            // Acquire pairs with the commit's release: a set flag brings its percentage.
+            if (gSettings.taskbarPending.load(std::memory_order_acquire) != 0) {
+                ApplyPending(gSettings.taskbarPending, gSettings.taskbarPercent, L"Shell_TrayWnd");
+                if (gSettings.startMenuPending.load(std::memory_order_acquire) == 0)
+                    continue;  // flags set meanwhile are looked at again at once
+            } else if (gSettings.startMenuPending.load(std::memory_order_acquire) == 0) {
+                Sleep(kIdleMilliseconds);
+                continue;
+            }
+            ApplyPending(gSettings.startMenuPending, gSettings.startMenuPercent,
+                         L"DV2ControlHost");
+        }
+        // Served: a worker started again runs until its own request.
+        gStopRequested.store(false, std::memory_order_release);
+        return 0;
+    } catch (...) {
+        // Real-time application ends for the rest of the run; nothing to report.
+        return 1;
+    }
+}
+
+void RequestWorkerStop()
+{
+    gStopRequested.store(true, std::memory_order_release);
+}

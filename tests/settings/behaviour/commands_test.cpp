@@ -1,0 +1,405 @@
+// The routing of WM_COMMAND and WM_HSCROLL, and the four commands.
+#include "dialog_fixture.h"
+
+#include "commands.h"
+#include "opacity.h"
+#include "resource.h"
+#include "store.h"
+#include "system_version.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class CommandsTest : public SettingsDialogTest {
+protected:
+    void SetUp() override
+    {
+        SettingsDialogTest::SetUp();
+        ASSERT_TRUE(Load());
+        sim::ClearCallLog();
+    }
+
+    // Starts again from a loaded dialog over what `prepare` puts in place.
+    void Restart(const std::function<void()>& prepare)
+    {
+        SettingsDialogTest::TearDown();
+        SettingsDialogTest::SetUp();
+        prepare();
+        ASSERT_TRUE(Load());
+        sim::ClearCallLog();
+    }
+};
+
+bool Called(const char* name)
+{
+    const std::vector<std::string> log = sim::CallLog();
+    return std::find(log.begin(), log.end(), name) != log.end();
+}
+
+TEST_F(CommandsTest, CommandOfAControlThatTakesNoneChangesNothing)
+{
+    for (const int id : {0, 2, IDC_SETTINGS_GROUP, IDC_VERSION_TEXT, IDC_STARTMENU_UNSUPPORTED,
+                         IDC_TASKBAR_PERCENT, 1020, 1025, 1030, IDC_TASKBAR_SLIDER,
+                         IDC_STARTMENU_SLIDER, 1040, 1044, 0xFFFF}) {
+        SCOPED_TRACE(id);
+        sim::ClearCallLog();
+        EXPECT_FALSE(RouteCommand(MAKEWPARAM(id, 0)));
+        EXPECT_FALSE(RouteCommand(MAKEWPARAM(id, IDC_TASKBAR_ENABLE)));
+        EXPECT_TRUE(sim::CallLog().empty());
+    }
+}
+
+TEST_F(CommandsTest, CommandReachesItsOperationWhateverTheNotification)
+{
+    const struct {
+        int id;
+        std::function<void()> prepare;
+        std::function<bool()> done;
+    } cases[] = {
+        {IDC_TASKBAR_ENABLE, [] {}, [] { return Stored(L"Taskbar_Enable") == "False"; }},
+        {IDC_STARTMENU_ENABLE, [] {}, [] { return Stored(L"StartMenu_Enable") == "False"; }},
+        {IDC_REALTIME_ENABLE, [] {}, [] { return Stored(L"RealTime_Enable") == "True"; }},
+        {IDC_AUTOSTART_ENABLE, [] {},
+         [] { return AutoStartEntry() == "\"C:\\Tools\\Deriza.exe\""; }},
+        {IDC_APPLY_NOW, [] {}, [this] { return Alpha(taskbar_) == 179 && Alpha(startMenu_) == 192; }},
+        {IDC_RECOMMENDED, [] { Store(L"Taskbar_Percents", L"10"); },
+         [this] { return Stored(L"Taskbar_Percents") == "70" && Alpha(taskbar_) == 179; }},
+        {IDC_RESTORE_ALL, [] {},
+         [] { return Stored(L"Taskbar_Percents") == "100" && Stored(L"Taskbar_Enable") == "False"; }},
+    };
+    for (const auto& c : cases) {
+        for (const WORD notification : {0, 1, 5, 0xFFFF}) {
+            SCOPED_TRACE(testing::Message() << c.id << " with notification " << notification);
+            Restart(c.prepare);
+            EXPECT_EQ(Command(c.id, notification), TRUE);
+            EXPECT_TRUE(c.done());
+        }
+    }
+}
+
+TEST_F(CommandsTest, OnlyTrackAndEndOfTrackFromASliderCommit)
+{
+    gSettings.realTimeEnabled = 1;
+    struct Sender {
+        const char* what;
+        HWND ControlHandles::*field;  // null: no control
+        LPCWSTR valueName;
+    };
+    const Sender senders[] = {
+        {"taskbar slider", &ControlHandles::IDC_TASKBAR_SLIDER, L"Taskbar_Percents"},
+        {"start-menu slider", &ControlHandles::IDC_STARTMENU_SLIDER, L"StartMenu_Percents"},
+        {"a check box", &ControlHandles::IDC_TASKBAR_ENABLE, nullptr},
+        {"no control", nullptr, nullptr},
+    };
+    for (const Sender& sender : senders) {
+        for (WORD code = TB_LINEUP; code <= TB_ENDTRACK; ++code) {
+            SCOPED_TRACE(testing::Message() << sender.what << ", code " << code);
+            Store(L"Taskbar_Percents", L"stale");
+            Store(L"StartMenu_Percents", L"stale");
+            gSettings.taskbarPending = 0;
+            gSettings.startMenuPending = 0;
+            (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 33);
+            (void)SendMessageW(gControls.IDC_STARTMENU_SLIDER, TBM_SETPOS, TRUE, 44);
+            const HWND from = sender.field != nullptr ? gControls.*sender.field : nullptr;
+            // The position carried with the code is not the slider's: it must not count.
+            EXPECT_EQ(SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, 99),
+                                   reinterpret_cast<LPARAM>(from)),
+                      TRUE);
+
+            const bool commits = sender.valueName != nullptr &&
+                                 (code == TB_THUMBTRACK || code == TB_ENDTRACK);
+            const bool taskbar = commits && sender.field == &ControlHandles::IDC_TASKBAR_SLIDER;
+            const bool startMenu = commits && !taskbar;
+            EXPECT_EQ(Stored(L"Taskbar_Percents"), taskbar ? "33" : "stale");
+            EXPECT_EQ(Stored(L"StartMenu_Percents"), startMenu ? "44" : "stale");
+            EXPECT_EQ(Byte(gSettings.taskbarPending), taskbar ? 1 : 0);
+            EXPECT_EQ(Byte(gSettings.startMenuPending), startMenu ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(sim::LayeredCalls(taskbar_) + sim::LayeredCalls(startMenu_), 0);
+}
+
+TEST_F(CommandsTest, ApplyNowAppliesEachTargetThatIsOnAndTriesBoth)
+{
+    const struct {
+        const char* what;
+        bool taskbarOn;
+        bool startMenuOn;
+        bool taskbarThere;
+        bool startMenuThere;
+        bool result;
+    } cases[] = {
+        {"both off", false, false, true, true, true},
+        {"both off, no windows", false, false, false, false, true},
+        {"taskbar on", true, false, true, true, true},
+        {"taskbar on, no taskbar", true, false, false, true, false},
+        {"start menu on", false, true, true, true, true},
+        {"start menu on, no start menu", false, true, true, false, false},
+        {"both on", true, true, true, true, true},
+        {"both on, no taskbar", true, true, false, true, false},
+        {"both on, no start menu", true, true, true, false, false},
+        {"both on, no windows", true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart([&] {
+            Store(L"Taskbar_Percents", L"40");
+            Store(L"StartMenu_Percents", L"60");
+            Store(L"Taskbar_Enable", c.taskbarOn ? L"True" : L"False");
+            Store(L"StartMenu_Enable", c.startMenuOn ? L"True" : L"False");
+        });
+        if (!c.taskbarThere) {
+            ASSERT_TRUE(DestroyWindow(taskbar_));
+        }
+        if (!c.startMenuThere) {
+            ASSERT_TRUE(DestroyWindow(startMenu_));
+        }
+        sim::ClearCallLog();
+
+        EXPECT_EQ(ApplyNow(), c.result);
+        if (c.taskbarThere) {
+            EXPECT_EQ(Alpha(taskbar_), c.taskbarOn ? AlphaFor(40) : -1);
+        }
+        if (c.startMenuThere) {
+            EXPECT_EQ(Alpha(startMenu_), c.startMenuOn ? AlphaFor(60) : -1);
+        }
+        // Nothing is stored and no control changes.
+        for (const char* call : {"RegCreateKeyExW", "RegDeleteValueW", "SetWindowTextW",
+                                 "EnableWindow", "ShowWindow"})
+            EXPECT_FALSE(Called(call)) << call;
+    }
+}
+
+TEST_F(CommandsTest, ApplyNowLeavesASwitchedOffTargetAsItIs)
+{
+    ASSERT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 30));
+    Click(gControls.IDC_TASKBAR_ENABLE);
+    ASSERT_EQ(gSettings.taskbarEnabled, 0);
+    EXPECT_TRUE(ApplyNow());
+    EXPECT_EQ(Alpha(taskbar_), AlphaFor(30));
+    EXPECT_EQ(Alpha(startMenu_), 192);
+}
+
+struct BothTargetsCase {
+    const char* what;
+    bool (*command)();
+    int percent[2];
+    bool on;
+};
+
+const BothTargetsCase kBothTargets[] = {
+    {"recommended", ApplyRecommended, {70, 75}, true},
+    {"restore all", RestoreAll, {100, 100}, false},
+};
+
+struct TargetView {
+    std::atomic<std::uint8_t> SettingsState::*percent;
+    std::uint8_t SettingsState::*enabled;
+    HWND ControlHandles::*checkBox;
+    HWND ControlHandles::*slider;
+    HWND ControlHandles::*percentText;
+    HWND ControlHandles::*label;
+    LPCWSTR percentValue;
+    LPCWSTR enableValue;
+};
+
+const TargetView kViews[2] = {
+    {&SettingsState::taskbarPercent, &SettingsState::taskbarEnabled,
+     &ControlHandles::IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_SLIDER,
+     &ControlHandles::IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_LABEL,
+     L"Taskbar_Percents", L"Taskbar_Enable"},
+    {&SettingsState::startMenuPercent, &SettingsState::startMenuEnabled,
+     &ControlHandles::IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_SLIDER,
+     &ControlHandles::IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_LABEL,
+     L"StartMenu_Percents", L"StartMenu_Enable"},
+};
+
+int AlphaOfPercent(int percent)
+{
+    return percent == 100 ? -1 : AlphaFor(static_cast<OpacityPercent>(percent));
+}
+
+void ExpectTargetSetTo(const TargetView& view, int percent, bool on)
+{
+    EXPECT_EQ(Byte(gSettings.*view.percent), percent);
+    EXPECT_EQ(int(gSettings.*view.enabled), on ? 1 : 0);
+    EXPECT_EQ(Position(gControls.*view.slider), percent);
+    EXPECT_EQ(Text(gControls.*view.percentText), std::to_string(percent) + "%");
+    EXPECT_EQ(Checked(gControls.*view.checkBox), on);
+    EXPECT_EQ(Enabled(gControls.*view.label), on);
+    EXPECT_EQ(Enabled(gControls.*view.slider), on);
+    EXPECT_EQ(Stored(view.percentValue), std::to_string(percent));
+    EXPECT_EQ(Stored(view.enableValue), on ? "True" : "False");
+}
+
+// From the opposite of what each command sets, in real-time mode, with the
+// autostart entry present: both targets set, stored, shown and applied at once.
+TEST_F(CommandsTest, RecommendedAndRestoreSetStoreShowAndApplyBothTargets)
+{
+    for (const BothTargetsCase& c : kBothTargets) {
+        SCOPED_TRACE(c.what);
+        Restart([&] {
+            Store(L"Taskbar_Percents", L"10");
+            Store(L"StartMenu_Percents", L"20");
+            Store(L"Taskbar_Enable", c.on ? L"False" : L"True");
+            Store(L"StartMenu_Enable", c.on ? L"False" : L"True");
+            Store(L"RealTime_Enable", L"True");
+            sim::AddFile(L"C:\\Tools\\Deriza.exe");
+            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+        });
+        (void)ApplyOpacityToClass(L"Shell_TrayWnd", 10);
+        (void)ApplyOpacityToClass(L"DV2ControlHost", 20);
+
+        EXPECT_TRUE(c.command());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "taskbar" : "start menu");
+            ExpectTargetSetTo(kViews[i], c.percent[i], c.on);
+        }
+        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
+        EXPECT_EQ(Alpha(startMenu_), AlphaOfPercent(c.percent[1]));
+        EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
+        EXPECT_EQ(gSettings.realTimeEnabled, 1);
+        EXPECT_EQ(Stored(L"RealTime_Enable"), "True");
+        EXPECT_EQ(gSettings.autoStartEnabled, 1);
+        EXPECT_EQ(AutoStartEntry(), "\"C:\\Tools\\Deriza.exe\"");
+    }
+}
+
+TEST_F(CommandsTest, RecommendedAndRestoreTouchOnlyTheTaskbarOnWindowsTwoThousand)
+{
+    for (const BothTargetsCase& c : kBothTargets) {
+        SCOPED_TRACE(c.what);
+        Restart([] {
+            gSystemVersion = SystemVersion{5, 0};
+            Store(L"StartMenu_Percents", L"20");
+        });
+        EXPECT_TRUE(c.command());
+        ExpectTargetSetTo(kViews[0], c.percent[0], c.on);
+        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
+        // The start menu as the loading left it.
+        EXPECT_EQ(Byte(gSettings.startMenuPercent), 100);
+        EXPECT_EQ(gSettings.startMenuEnabled, 0);
+        EXPECT_EQ(Stored(L"StartMenu_Percents"), "20");
+        EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
+        EXPECT_FALSE(Checked(gControls.IDC_STARTMENU_ENABLE));
+        EXPECT_FALSE(Visible(gControls.IDC_STARTMENU_SLIDER));
+        EXPECT_EQ(GetWindowLongW(startMenu_, GWL_EXSTYLE), WS_EX_TOOLWINDOW);
+    }
+}
+
+TEST_F(CommandsTest, RecommendedAndRestoreGoOnWithoutATaskbarWindow)
+{
+    for (const BothTargetsCase& c : kBothTargets) {
+        SCOPED_TRACE(c.what);
+        Restart([] {});
+        ASSERT_TRUE(DestroyWindow(taskbar_));
+        EXPECT_TRUE(c.command());
+        ExpectTargetSetTo(kViews[0], c.percent[0], c.on);
+        ExpectTargetSetTo(kViews[1], c.percent[1], c.on);
+        EXPECT_EQ(Alpha(startMenu_), AlphaOfPercent(c.percent[1]));
+    }
+}
+
+TEST_F(CommandsTest, RecommendedAndRestoreWithARefusingStoreStillShowTheNewState)
+{
+    for (const BothTargetsCase& c : kBothTargets) {
+        SCOPED_TRACE(c.what);
+        Restart([] { Store(L"Taskbar_Percents", L"10"); });
+        sim::RefuseWrites(HKEY_CURRENT_USER);
+        EXPECT_TRUE(c.command());
+        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), std::to_string(c.percent[0]) + "%");
+        EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.on);
+        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
+        EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
+    }
+}
+
+TEST_F(CommandsTest, FailedBufferInACommitIsTheCommitsOwnAndTheCommandGoesOn)
+{
+    for (const BothTargetsCase& c : kBothTargets) {
+        SCOPED_TRACE(c.what);
+        Restart([] { Store(L"Taskbar_Percents", L"10"); });
+        sim::FailAllocation(1);  // the taskbar commit's text buffer
+        EXPECT_TRUE(c.command());
+        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.percent[0]);
+        EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
+        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "10%");
+        EXPECT_EQ(Alpha(taskbar_), -1);
+        EXPECT_EQ(Stored(L"Taskbar_Enable"), c.on ? "True" : "False");
+        ExpectTargetSetTo(kViews[1], c.percent[1], c.on);
+    }
+}
+
+TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
+{
+    // Without the applier beside it the loading disables the box.
+    Restart([] { sim::AddFile(L"C:\\Tools\\Deriza.exe"); });
+    ASSERT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
+    for (const auto& folder : {std::make_pair(L"C:\\Tools", "\"C:\\Tools\\Deriza.exe\""),
+                               std::make_pair(L"C:\\Program Files\\Haze",
+                                              "\"C:\\Program Files\\Haze\\Deriza.exe\""),
+                               std::make_pair(L"C:\\", "\"C:\\Deriza.exe\"")}) {
+        SCOPED_TRACE(folder.second);
+        // The folder at the time of the click counts, not the one at loading.
+        sim::SetCurrentDirectory(folder.first);
+        Click(gControls.IDC_AUTOSTART_ENABLE);
+        EXPECT_EQ(gSettings.autoStartEnabled, 1);
+        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_EQ(AutoStartEntry(), folder.second);
+
+        Click(gControls.IDC_AUTOSTART_ENABLE);
+        EXPECT_EQ(gSettings.autoStartEnabled, 0);
+        EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_EQ(AutoStartEntry(), kAbsent);
+    }
+}
+
+TEST_F(CommandsTest, AutoStartWithoutAWorkingFolderStaysCheckedWithoutAnEntry)
+{
+    sim::FailCall("GetCurrentDirectoryW");
+    EXPECT_TRUE(ToggleAutoStart());
+    EXPECT_EQ(gSettings.autoStartEnabled, 1);
+    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_EQ(AutoStartEntry(), kAbsent);
+    EXPECT_TRUE(ToggleAutoStart());
+    EXPECT_EQ(gSettings.autoStartEnabled, 0);
+    EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+}
+
+TEST_F(CommandsTest, AutoStartRefusedByTheMachineHiveStillFollowsTheClick)
+{
+    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+    sim::RefuseWrites(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(ToggleAutoStart());
+    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_TRUE(ToggleAutoStart());
+    EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_EQ(gSettings.autoStartEnabled, 0);
+    EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
+}
+
+TEST_F(CommandsTest, AutoStartFailedAllocations)
+{
+    // In turn: the working folder, the applier path, the quoted entry. The first
+    // is the folder's own failure, answered as "no folder"; the others end the
+    // command.
+    const struct {
+        int nth;
+        bool result;
+    } cases[] = {{1, true}, {2, false}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
+        Restart([] {});
+        sim::FailAllocation(c.nth);
+        EXPECT_EQ(ToggleAutoStart(), c.result);
+        EXPECT_EQ(gSettings.autoStartEnabled, 1);
+        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_EQ(AutoStartEntry(), kAbsent);
+        sim::FailAllocation(0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The loading: start values, the judgement of stored texts, their normal form,
+// the legacy percent value, Windows 2000, and the autostart entry.
+#include "dialog_fixture.h"
+
+#include "commands.h"
+#include "store.h"
+#include "system_version.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Seeds = std::vector<std::pair<LPCWSTR, LPCWSTR>>;
+
+struct LoadingCase {
+    int line;
+    Seeds stored;
+    // The record, which the controls must show.
+    int taskbarPercent;
+    int startMenuPercent;
+    bool taskbarOn;
+    bool startMenuOn;
+    bool realTimeOn;
+    // The store afterwards.
+    const char* taskbarPercents;
+    const char* startMenuPercents;
+};
+
+const LoadingCase kLoadingCases[] = {
+    {__LINE__, {}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L"true"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L"TRUE"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L"False"}}, 70, 75, false, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L"0"}}, 70, 75, false, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L"yes"}}, 70, 75, false, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Enable", L""}}, 70, 75, false, true, false, "70", "75"},
+    {__LINE__, {{L"StartMenu_Enable", L"TRUE"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"StartMenu_Enable", L"False"}}, 70, 75, true, false, false, "70", "75"},
+    {__LINE__, {{L"StartMenu_Enable", L"yes"}}, 70, 75, true, false, false, "70", "75"},
+    {__LINE__, {{L"RealTime_Enable", L"TRUE"}}, 70, 75, true, true, true, "70", "75"},
+    {__LINE__, {{L"RealTime_Enable", L"true"}}, 70, 75, true, true, true, "70", "75"},
+    {__LINE__, {{L"RealTime_Enable", L"1"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"0"}}, 0, 75, true, true, false, "0", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"1"}}, 1, 75, true, true, false, "1", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"100"}}, 100, 75, true, true, false, "100", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"007"}}, 7, 75, true, true, false, "7", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"101"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L" 50"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"50%"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"StartMenu_Percents", L"007"}}, 70, 7, true, true, false, "70", "7"},
+    {__LINE__, {{L"StartMenu_Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Percents", L"40"}}, 40, 75, true, true, false, "40", "75"},
+    {__LINE__, {{L"Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"abc"}, {L"Percents", L"40"}}, 70, 75, true, true, false,
+     "70", "75"},
+    {__LINE__, {{L"Taskbar_Percents", L"55"}, {L"Percents", L"40"}}, 55, 75, true, true, false,
+     "55", "75"},
+    {__LINE__,
+     {{L"Taskbar_Enable", L"False"}, {L"Taskbar_Percents", L"020"},
+      {L"StartMenu_Enable", L"TRUE"}, {L"StartMenu_Percents", L"90"},
+      {L"RealTime_Enable", L"True"}},
+     20, 90, false, true, true, "20", "90"},
+};
+
+const char* SwitchText(bool on)
+{
+    return on ? "True" : "False";
+}
+
+std::string PercentShown(int percent)
+{
+    return std::to_string(percent) + "%";
+}
+
+TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
+{
+    for (const LoadingCase& c : kLoadingCases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        TearDown();
+        SetUp();
+        for (const auto& seed : c.stored)
+            Store(seed.first, seed.second);
+
+        ASSERT_TRUE(Load());
+
+        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.taskbarPercent);
+        EXPECT_EQ(Byte(gSettings.startMenuPercent), c.startMenuPercent);
+        EXPECT_EQ(gSettings.taskbarEnabled, c.taskbarOn ? 1 : 0);
+        EXPECT_EQ(gSettings.startMenuEnabled, c.startMenuOn ? 1 : 0);
+        EXPECT_EQ(gSettings.realTimeEnabled, c.realTimeOn ? 1 : 0);
+        EXPECT_EQ(gSettings.autoStartEnabled, 0);
+        EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
+
+        EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), c.taskbarPercent);
+        EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), c.startMenuPercent);
+        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), PercentShown(c.taskbarPercent));
+        EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), PercentShown(c.startMenuPercent));
+        EXPECT_EQ(Checked(gControls.IDC_TASKBAR_ENABLE), c.taskbarOn);
+        EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.startMenuOn);
+        EXPECT_EQ(Checked(gControls.IDC_REALTIME_ENABLE), c.realTimeOn);
+        for (HWND control : {gControls.IDC_TASKBAR_LABEL, gControls.IDC_TASKBAR_SLIDER,
+                             gControls.IDC_TASKBAR_PERCENT})
+            EXPECT_EQ(Enabled(control), c.taskbarOn);
+        for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
+                             gControls.IDC_STARTMENU_PERCENT})
+            EXPECT_EQ(Enabled(control), c.startMenuOn);
+        EXPECT_EQ(Enabled(gControls.IDC_APPLY_NOW), !c.realTimeOn);
+        EXPECT_TRUE(Enabled(gControls.IDC_STARTMENU_ENABLE));
+        EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_SLIDER));
+        EXPECT_FALSE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
+
+        EXPECT_EQ(Stored(L"Taskbar_Enable"), SwitchText(c.taskbarOn));
+        EXPECT_EQ(Stored(L"StartMenu_Enable"), SwitchText(c.startMenuOn));
+        EXPECT_EQ(Stored(L"RealTime_Enable"), SwitchText(c.realTimeOn));
+        EXPECT_EQ(Stored(L"Taskbar_Percents"), c.taskbarPercents);
+        EXPECT_EQ(Stored(L"StartMenu_Percents"), c.startMenuPercents);
+        EXPECT_EQ(Stored(L"Percents"), kAbsent);
+
+        // Loading persists and shows; it never applies.
+        EXPECT_EQ(Alpha(taskbar_), -1);
+        EXPECT_EQ(Alpha(startMenu_), -1);
+        EXPECT_EQ(sim::LayeredCalls(taskbar_) + sim::LayeredCalls(startMenu_), 0);
+    }
+}
+
+TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
+{
+    gSettings.taskbarPending = 1;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
+    EXPECT_EQ(Byte(gSettings.startMenuPending), 0);
+}
+
+TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
+{
+    gSystemVersion = SystemVersion{5, 0};
+    Store(L"StartMenu_Enable", L"True");
+    Store(L"StartMenu_Percents", L"abc");
+    Store(L"Taskbar_Percents", L"60");
+
+    ASSERT_TRUE(Load());
+
+    EXPECT_EQ(Byte(gSettings.startMenuPercent), 100);
+    EXPECT_EQ(gSettings.startMenuEnabled, 0);
+    EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), 100);
+    EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), "100%");
+    EXPECT_FALSE(Checked(gControls.IDC_STARTMENU_ENABLE));
+    EXPECT_FALSE(Enabled(gControls.IDC_STARTMENU_ENABLE));
+    for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
+                         gControls.IDC_STARTMENU_PERCENT}) {
+        EXPECT_FALSE(Visible(control));
+        EXPECT_FALSE(Enabled(control));
+    }
+    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
+    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_ENABLE));
+    EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
+    EXPECT_EQ(Stored(L"StartMenu_Percents"), "abc");
+
+    // The taskbar and real-time mode load as on any other system.
+    EXPECT_EQ(Byte(gSettings.taskbarPercent), 60);
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "60%");
+    EXPECT_EQ(Stored(L"RealTime_Enable"), "False");
+    EXPECT_EQ(sim::LayeredCalls(taskbar_), 0);
+}
+
+TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)
+{
+    Store(L"StartMenu_Percents", L"abc");
+    Store(L"Percents", L"40");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Byte(gSettings.startMenuPercent), 75);
+    EXPECT_EQ(Byte(gSettings.taskbarPercent), 40);
+}
+
+struct AutoStartCase {
+    const char* what;
+    bool folderAvailable;
+    bool fileThere;
+    LPCWSTR entryBefore;  // null: none
+    std::string entryAfter;
+    bool checked;
+    bool enabled;
+};
+
+const std::string kQuotedApplier = "\"C:\\Tools\\Deriza.exe\"";
+
+const AutoStartCase kAutoStartCases[] = {
+    {"file missing, entry elsewhere", true, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
+    {"file missing, no entry", true, false, nullptr, kAbsent, false, false},
+    {"file there, entry elsewhere", true, true, L"D:\\Old\\Deriza.exe", kQuotedApplier, true, true},
+    {"file there, entry unquoted", true, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier, true, true},
+    {"file there, entry empty", true, true, L"", kQuotedApplier, true, true},
+    {"file there, no entry", true, true, nullptr, kAbsent, false, true},
+    {"no working folder, entry elsewhere", false, true, L"D:\\Old\\Deriza.exe",
+     "D:\\Old\\Deriza.exe", false, false},
+};
+
+TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuoted)
+{
+    for (const AutoStartCase& c : kAutoStartCases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.fileThere)
+            sim::AddFile(L"C:\\Tools\\Deriza.exe");
+        if (c.entryBefore != nullptr)
+            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
+        if (!c.folderAvailable)
+            sim::FailCall("GetCurrentDirectoryW");
+
+        ASSERT_TRUE(Load());
+
+        EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
+        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.checked);
+        EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.enabled);
+    }
+}
+
+TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
+{
+    sim::SetCurrentDirectory(L"C:\\Program Files\\Haze");
+    sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"C:\\Program Files\\Haze\\Deriza.exe");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
+    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+
+    // At a drive root the folder brings its own backslash.
+    TearDown();
+    SetUp();
+    sim::SetCurrentDirectory(L"C:\\");
+    sim::AddFile(L"C:\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
+}
+
+TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
+{
+    Store(L"Taskbar_Percents", L"007");
+    Store(L"Percents", L"40");
+    Store(L"RealTime_Enable", L"TRUE");
+    sim::AddFile(L"C:\\Tools\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+    sim::RefuseWrites(HKEY_CURRENT_USER);
+    sim::RefuseWrites(HKEY_LOCAL_MACHINE);
+
+    ASSERT_TRUE(Load());
+
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "7%");
+    EXPECT_TRUE(Checked(gControls.IDC_REALTIME_ENABLE));
+    EXPECT_FALSE(Enabled(gControls.IDC_APPLY_NOW));
+    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_EQ(Stored(L"Taskbar_Percents"), "007");
+    EXPECT_EQ(Stored(L"Percents"), "40");
+    EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
+}
+
+TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
+{
+    // With the applier there and an entry present, the loading takes in turn: the
+    // percent buffer, the working folder, the applier path, the entry's read
+    // buffer and the quoted entry. The folder and the read are the folder's and
+    // the store's own failures, answered as "not there"; the others end the loading.
+    const struct {
+        int nth;
+        bool result;
+        bool autoStartChecked;
+        bool autoStartEnabled;
+        const char* entryAfter;
+    } cases[] = {
+        {1, false, false, true, "D:\\Old\\Deriza.exe"},
+        {2, true, false, false, "D:\\Old\\Deriza.exe"},
+        {3, false, false, true, "D:\\Old\\Deriza.exe"},
+        {4, true, false, true, "D:\\Old\\Deriza.exe"},
+        {5, false, true, true, "D:\\Old\\Deriza.exe"},
+        {6, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
+        TearDown();
+        SetUp();
+        sim::AddFile(L"C:\\Tools\\Deriza.exe");
+        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+        sim::FailAllocation(c.nth);
+        EXPECT_EQ(Load(), c.result);
+        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.autoStartChecked);
+        EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.autoStartEnabled);
+        EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        if (c.nth == 1) {
+            EXPECT_EQ(Stored(L"Taskbar_Enable"), kAbsent) << "nothing done before the buffer";
+        }
+        sim::FailAllocation(0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The real-time worker on a thread of its own beside the test's UI thread. The
+// cases watch it through the stand-in's Sleep and call hooks rather than clocks:
+// the first idle sleep after the work marks the end of the passes that matter.
+#include "dialog_fixture.h"
+
+#include "opacity.h"
+#include "realtime_worker.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(10);
+
+bool WaitUntil(const std::atomic<bool>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (!condition.load()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The worker's thread; ended at the latest when the case ends.
+class Worker {
+public:
+    Worker()
+        : thread_([this] {
+              result_ = RealTimeWorker(nullptr);
+              done_ = true;
+          })
+    {
+    }
+    ~Worker() { (void)Join(); }
+
+    // True when the worker ended by itself within the bound; otherwise it is
+    // asked to stop and false is returned.
+    bool Join()
+    {
+        if (!thread_.joinable())
+            return true;
+        const bool ended = WaitUntil(done_);
+        if (!ended)
+            RequestWorkerStop();
+        thread_.join();
+        return ended;
+    }
+    DWORD Result() const { return result_; }
+
+private:
+    std::atomic<bool> done_{false};
+    DWORD result_ = 0;
+    std::thread thread_;
+};
+
+// What the windows looked like at the worker's first idle sleep.
+std::atomic<int> gSleepsBeforeStop{0};
+std::atomic<int> gSleepCount{0};
+HWND gTaskbar = nullptr;
+HWND gStartMenu = nullptr;
+std::atomic<int> gTaskbarCallsAtFirstSleep{-1};
+std::atomic<int> gStartMenuCallsAtFirstSleep{-1};
+
+void StopAfterSleeps(DWORD)
+{
+    const int count = ++gSleepCount;
+    if (count == 1) {
+        gTaskbarCallsAtFirstSleep = sim::LayeredCalls(gTaskbar);
+        gStartMenuCallsAtFirstSleep = sim::LayeredCalls(gStartMenu);
+    }
+    if (count >= gSleepsBeforeStop)
+        RequestWorkerStop();
+}
+
+class RealTimeWorkerTest : public SettingsDialogTest {
+protected:
+    void SetUp() override
+    {
+        SettingsDialogTest::SetUp();
+        ASSERT_TRUE(Load());
+        gTaskbar = taskbar_;
+        gStartMenu = startMenu_;
+        gSleepCount = 0;
+        gTaskbarCallsAtFirstSleep = -1;
+        gStartMenuCallsAtFirstSleep = -1;
+        sim::ClearCallLog();
+    }
+    void TearDown() override
+    {
+        sim::OnSleep(nullptr);
+        sim::OnCall(nullptr);
+        SettingsDialogTest::TearDown();
+    }
+
+    // Runs the worker until its nth idle sleep.
+    void RunUntilSleep(int nth)
+    {
+        gSleepsBeforeStop = nth;
+        sim::OnSleep(StopAfterSleeps);
+        Worker worker;
+        ASSERT_TRUE(worker.Join()) << "the worker did not reach its idle sleep";
+    }
+
+    void RealTimeOn()
+    {
+        Click(gControls.IDC_REALTIME_ENABLE);
+        ASSERT_EQ(gSettings.realTimeEnabled, 1);
+    }
+};
+
+TEST_F(RealTimeWorkerTest, IdleWorkerOnlySleepsFiftyMillisecondsAPass)
+{
+    RunUntilSleep(3);
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"Sleep", "Sleep", "Sleep"}));
+    EXPECT_EQ(sim::Sleeps(), (std::vector<DWORD>{50, 50, 50}));
+}
+
+TEST_F(RealTimeWorkerTest, CommitsBetweenTwoLooksAreAppliedOnceWithTheLatestPercentage)
+{
+    RealTimeOn();
+    for (const int position : {10, 20, 30, 40})
+        Slide(gControls.IDC_TASKBAR_SLIDER, position);
+    Slide(gControls.IDC_TASKBAR_SLIDER, 40, TB_ENDTRACK);
+    for (const int position : {5, 15})
+        Slide(gControls.IDC_STARTMENU_SLIDER, position);
+    EXPECT_EQ(Alpha(taskbar_), -1) << "a commit in real-time mode applies nothing itself";
+
+    RunUntilSleep(1);
+
+    EXPECT_EQ(sim::LayeredCalls(taskbar_), 1);
+    EXPECT_EQ(Alpha(taskbar_), AlphaFor(40));
+    EXPECT_EQ(sim::LayeredCalls(startMenu_), 1);
+    EXPECT_EQ(Alpha(startMenu_), AlphaFor(15));
+    EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
+}
+
+// Snapshots of both windows' application counts at each SetLayeredWindowAttributes.
+std::vector<std::pair<int, int>> gAtEachApplication;
+
+void RecordApplications(const char* name)
+{
+    if (std::string(name) == "SetLayeredWindowAttributes")
+        gAtEachApplication.emplace_back(sim::LayeredCalls(gTaskbar), sim::LayeredCalls(gStartMenu));
+}
+
+TEST_F(RealTimeWorkerTest, BothPendingAreAppliedTaskbarFirstInOnePass)
+{
+    gSettings.taskbarPercent = 30;
+    gSettings.startMenuPercent = 60;
+    gSettings.taskbarPending = 1;
+    gSettings.startMenuPending = 1;
+    gAtEachApplication.clear();
+    sim::OnCall(RecordApplications);
+
+    RunUntilSleep(1);
+
+    // At the second application the taskbar has had its own and the start menu not.
+    EXPECT_EQ(gAtEachApplication, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(gTaskbarCallsAtFirstSleep, 1);
+    EXPECT_EQ(gStartMenuCallsAtFirstSleep, 1);
+    EXPECT_EQ(Alpha(taskbar_), AlphaFor(30));
+    EXPECT_EQ(Alpha(startMenu_), AlphaFor(60));
+}
+
+TEST_F(RealTimeWorkerTest, OnlyTheStartMenuPendingIsAppliedBeforeAnySleep)
+{
+    gSettings.startMenuPercent = 60;
+    gSettings.startMenuPending = 1;
+    RunUntilSleep(1);
+    EXPECT_EQ(gStartMenuCallsAtFirstSleep, 1);
+    EXPECT_EQ(gTaskbarCallsAtFirstSleep, 0);
+    EXPECT_EQ(Alpha(startMenu_), AlphaFor(60));
+}
+
+// The UI thread commits while the worker is inside its first application.
+std::atomic<bool> gArmed{false};
+std::atomic<bool> gInsideApplication{false};
+std::atomic<bool> gCommitted{false};
+
+void HoldFirstApplication(const char* name)
+{
+    if (std::string(name) != "SetLayeredWindowAttributes" || !gArmed.exchange(false))
+        return;
+    gInsideApplication = true;
+    (void)WaitUntil(gCommitted);
+}
+
+TEST_F(RealTimeWorkerTest, CommitDuringAnApplicationIsServedWithoutASleep)
+{
+    struct Case {
+        const char* what;
+        HWND ControlHandles::*slider;
+        int taskbarCalls;
+        int startMenuCalls;
+    };
+    const Case cases[] = {
+        {"taskbar again", &ControlHandles::IDC_TASKBAR_SLIDER, 2, 0},
+        {"start menu", &ControlHandles::IDC_STARTMENU_SLIDER, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        RealTimeOn();
+        Slide(gControls.IDC_TASKBAR_SLIDER, 20);
+        gInsideApplication = false;
+        gCommitted = false;
+        gArmed = true;
+        sim::OnCall(HoldFirstApplication);
+        gSleepsBeforeStop = 1;
+        sim::OnSleep(StopAfterSleeps);
+
+        Worker worker;
+        ASSERT_TRUE(WaitUntil(gInsideApplication));
+        Slide(gControls.*c.slider, 80);
+        gCommitted = true;
+        ASSERT_TRUE(worker.Join());
+
+        EXPECT_EQ(gTaskbarCallsAtFirstSleep, c.taskbarCalls);
+        EXPECT_EQ(gStartMenuCallsAtFirstSleep, c.startMenuCalls);
+        EXPECT_EQ(Alpha(taskbar_), AlphaFor(c.taskbarCalls == 2 ? 80 : 20));
+        EXPECT_EQ(Alpha(startMenu_), c.startMenuCalls == 1 ? AlphaFor(80) : -1);
+        EXPECT_EQ(sim::Sleeps().size(), 1u);
+    }
+}
+
+TEST_F(RealTimeWorkerTest, PendingChangeIsAppliedAfterItsTargetOrRealTimeModeWentOff)
+{
+    RealTimeOn();
+    Slide(gControls.IDC_TASKBAR_SLIDER, 25);
+    Slide(gControls.IDC_STARTMENU_SLIDER, 35);
+    Click(gControls.IDC_TASKBAR_ENABLE);
+    Click(gControls.IDC_REALTIME_ENABLE);
+    ASSERT_EQ(gSettings.taskbarEnabled, 0);
+    ASSERT_EQ(gSettings.realTimeEnabled, 0);
+
+    RunUntilSleep(1);
+
+    EXPECT_EQ(Alpha(taskbar_), AlphaFor(25));
+    EXPECT_EQ(Alpha(startMenu_), AlphaFor(35));
+}
+
+TEST_F(RealTimeWorkerTest, StopRequestIsReadBeforeAnythingElseInAPass)
+{
+    gSettings.taskbarPending = 1;
+    RequestWorkerStop();
+    {
+        Worker worker;
+        ASSERT_TRUE(worker.Join());
+    }
+    EXPECT_TRUE(sim::CallLog().empty());
+    EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
+
+    // Served, the request is gone: the next worker runs until its own.
+    gSettings.taskbarPercent = 50;
+    RunUntilSleep(1);
+    EXPECT_EQ(Alpha(taskbar_), AlphaFor(50));
+}
+
+TEST_F(RealTimeWorkerTest, FailureEscapingAPassEndsTheWorkerQuietly)
+{
+    sim::ThrowOnSleep(2);
+    {
+        Worker worker;
+        ASSERT_TRUE(worker.Join());
+    }
+    EXPECT_EQ(sim::Sleeps().size(), 2u);
+    // Nothing serves the flags any more.
+    RealTimeOn();
+    Slide(gControls.IDC_TASKBAR_SLIDER, 20);
+    EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
+    EXPECT_EQ(Alpha(taskbar_), -1);
+}
+
+// A drag at full speed beside a worker that really sleeps: the window ends at the
+// drag's last position, and nothing is reported by the thread checker.
+TEST_F(RealTimeWorkerTest, DragBesideARunningWorkerEndsAtItsLastPosition)
+{
+    sim::RealSleep(true);
+    RealTimeOn();
+    Worker worker;
+    for (int step = 0; step <= 300; ++step) {
+        Slide(gControls.IDC_TASKBAR_SLIDER, step % 101);
+        Slide(gControls.IDC_STARTMENU_SLIDER, 100 - step % 101);
+    }
+    Slide(gControls.IDC_TASKBAR_SLIDER, 97, TB_ENDTRACK);
+    Slide(gControls.IDC_STARTMENU_SLIDER, 3, TB_ENDTRACK);
+
+    std::atomic<bool> settled{false};
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (!settled && std::chrono::steady_clock::now() < deadline) {
+        settled = Alpha(taskbar_) == AlphaFor(97) && Alpha(startMenu_) == AlphaFor(3) &&
+                  Byte(gSettings.taskbarPending) == 0 && Byte(gSettings.startMenuPending) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(settled) << "taskbar alpha " << Alpha(taskbar_) << ", start menu alpha "
+                         << Alpha(startMenu_);
+    RequestWorkerStop();
+    EXPECT_TRUE(worker.Join());
+}
+
+}  // namespace

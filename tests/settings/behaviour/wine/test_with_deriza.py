@@ -1,0 +1,71 @@
+"""Mistvane.exe and Deriza.exe at once under Wine: the applier started again and
+again while a drag in the dialog rewrites the store at every step."""
+
+import os
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mistvane as mv  # noqa: E402
+from mistvane import harness  # noqa: E402
+
+LOW, HIGH = 20, 80
+RUNS = 12
+
+
+class BothPrograms(unittest.TestCase):
+    def test_applier_reads_only_whole_values_while_the_dialog_commits(self):
+        with harness.WineSession('mistvane-deriza') as s:
+            f = s.fixture()
+            tray = f.find('Shell_TrayWnd')
+            start = mv.start_menu_window(s)
+            s.set_version('Deriza.exe', 'winxp')
+            applier = s.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+            app = mv.Mistvane(s, applier=True)
+            # Real-time mode stays off, so only the applier changes the windows.
+            self.assertEqual(app.stored('Taskbar_Enable'), 'True')
+            self.assertEqual(app.stored('StartMenu_Enable'), 'True')
+
+            x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
+            columns = [app.x_for(mv.IDC_TASKBAR_SLIDER, p) for p in range(LOW, HIGH + 1, 3)]
+            columns += columns[::-1]
+            stop = threading.Event()
+            moves = [0]
+
+            def drag():
+                s.xdotool('mousemove', x, y, 'mousedown', 1)
+                try:
+                    while not stop.is_set():
+                        for column in columns:
+                            s.xdotool('mousemove', column, y)
+                            moves[0] += 1
+                finally:
+                    s.xdotool('mouseup', 1)
+
+            dragger = threading.Thread(target=drag)
+            dragger.start()
+            try:
+                self.assertTrue(s.wait_for(lambda: moves[0] > 5, 20))
+                allowed = {mv.alpha_for(p) for p in range(LOW - 3, HIGH + 4)}
+                for run in range(RUNS):
+                    process = s.start(applier, cwd=r'C:\Tools')
+                    process.communicate(timeout=60)
+                    with self.subTest(run=run):
+                        # Two successes: both switches read "True" and both
+                        # percentages were whole percent texts.
+                        self.assertEqual(process.returncode, 2)
+                        self.assertIn(mv.alpha(s, tray), allowed)
+                        self.assertEqual(mv.alpha(s, start), 192)
+                    f.reset(tray)
+            finally:
+                stop.set()
+                dragger.join(60)
+            self.assertGreater(moves[0], RUNS)
+            stored = int(app.stored('Taskbar_Percents'))
+            self.assertEqual(app.text(mv.IDC_TASKBAR_PERCENT), '%d%%' % stored)
+            self.assertEqual(app.close(), 0)
+
+
+if __name__ == '__main__':
+    harness.run_tests()
