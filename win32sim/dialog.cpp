@@ -60,6 +60,8 @@ LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bo
         slot = reinterpret_cast<HICON>(lParam);
         return reinterpret_cast<LRESULT>(previous);
     }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(window->icons[wParam == ICON_BIG ? 1 : 0]);
     case BM_SETCHECK:
         window->check = static_cast<LRESULT>(wParam);
         return 0;
@@ -298,19 +300,29 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
     if (hwnd != nullptr || filterMin != 0 || filterMax != 0)
         Unsupported("GetMessageW with a filter");
     State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    if (!state.queue.empty()) {
-        *msg = state.queue.front();
-        state.queue.erase(state.queue.begin());
-        return TRUE;
+    for (bool idleCalled = false;; idleCalled = true) {
+        void (*idle)() = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(state.mutex);
+            if (!state.queue.empty()) {
+                *msg = state.queue.front();
+                state.queue.erase(state.queue.begin());
+                return TRUE;
+            }
+            if (state.quitCode >= 0) {
+                *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0, 0,
+                           POINT{0, 0}};
+                state.quitCode = -1;
+                return FALSE;
+            }
+            idle = state.onIdleMessageLoop;
+        }
+        // A test that runs a message loop posts what ends it, before the loop
+        // or from the idle hook; waiting here would hang.
+        if (idle == nullptr || idleCalled)
+            Unsupported("GetMessageW on an empty queue without a quit request");
+        idle();
     }
-    if (state.quitCode >= 0) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0, 0, POINT{0, 0}};
-        state.quitCode = -1;
-        return FALSE;
-    }
-    // A test that runs a message loop posts what ends it; waiting here would hang.
-    Unsupported("GetMessageW on an empty queue without a quit request");
 }
 
 BOOL WINAPI TranslateMessage(const MSG*)
@@ -395,6 +407,13 @@ int PostedQuitCode()
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     return state.quitCode;
+}
+
+void OnIdleMessageLoop(void (*hook)())
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.onIdleMessageLoop = hook;
 }
 
 }  // namespace sim

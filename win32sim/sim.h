@@ -17,11 +17,18 @@ void Reset();
 void ClearCallLog();
 std::vector<std::string> CallLog();
 
+// Called at every platform call on the calling thread, after it is logged and
+// before it runs, without the stand-in's lock; may be empty. A hook that makes
+// platform calls itself must guard against being re-entered.
+void OnCall(void (*hook)(const char* name));
+
 // ---- faults
 // The named platform call fails from its (skip + 1)-th use on, until Reset.
 void FailCall(const std::string& name, int skip = 0);
 // The nth array allocation from now on (1 = the next) throws std::bad_alloc.
 void FailAllocation(int nth);
+// Array allocations (the programs' text buffers) made and not yet freed.
+int LiveArrayAllocations();
 // A limited user: creating keys, setting and deleting values under this root fail.
 void RefuseWrites(HKEY root);
 // GetProcAddress finds no SetLayeredWindowAttributes.
@@ -76,6 +83,9 @@ struct MessageBoxCall {
 std::vector<MessageBoxCall> MessageBoxes();
 // The quit code posted so far, or -1.
 int PostedQuitCode();
+// Called by GetMessageW when it finds the queue empty and no quit requested,
+// before it gives up; the hook may post messages or request the quit. May be empty.
+void OnIdleMessageLoop(void (*hook)());
 
 // ---- texts
 std::string Narrow(LPCWSTR text);

@@ -7,6 +7,7 @@ namespace sim::detail {
 
 namespace {
 std::atomic<int> gAllocationCountdown{0};
+std::atomic<int> gLiveArrays{0};
 }
 
 bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const
@@ -31,16 +32,23 @@ State& GetState()
 bool Enter(const char* name)
 {
     State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.callLog.push_back(name);
-    auto failing = state.failingCalls.find(name);
-    if (failing == state.failingCalls.end())
-        return false;
-    if (failing->second > 0) {
-        --failing->second;
-        return false;
+    void (*hook)(const char*) = nullptr;
+    bool fail = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        state.callLog.push_back(name);
+        hook = state.onCall;
+        auto failing = state.failingCalls.find(name);
+        if (failing != state.failingCalls.end()) {
+            if (failing->second > 0)
+                --failing->second;
+            else
+                fail = true;
+        }
     }
-    return true;
+    if (hook != nullptr)
+        hook(name);
+    return fail;
 }
 
 void Unsupported(const char* what)
@@ -77,6 +85,7 @@ void Reset()
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     state.callLog.clear();
+    state.onCall = nullptr;
     state.failingCalls.clear();
     state.layeredHidden = false;
     state.currentUser = RegKey();
@@ -117,9 +126,21 @@ void FailCall(const std::string& name, int skip)
     state.failingCalls[name] = skip;
 }
 
+void OnCall(void (*hook)(const char* name))
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.onCall = hook;
+}
+
 void FailAllocation(int nth)
 {
     gAllocationCountdown = nth;
+}
+
+int LiveArrayAllocations()
+{
+    return gLiveArrays.load();
 }
 
 void HideLayeredAttributes()
@@ -168,15 +189,21 @@ void* operator new[](std::size_t size)
 {
     if (sim::detail::TakeAllocationFault())
         throw std::bad_alloc();
-    return ::operator new(size);
+    void* pointer = ::operator new(size);
+    ++sim::detail::gLiveArrays;
+    return pointer;
 }
 
 void operator delete[](void* pointer) noexcept
 {
+    if (pointer != nullptr)
+        --sim::detail::gLiveArrays;
     ::operator delete(pointer);
 }
 
 void operator delete[](void* pointer, std::size_t) noexcept
 {
+    if (pointer != nullptr)
+        --sim::detail::gLiveArrays;
     ::operator delete(pointer);
 }

@@ -58,6 +58,7 @@ struct Window {
 struct State {
     std::recursive_mutex mutex;
     std::vector<std::string> callLog;
+    void (*onCall)(const char*) = nullptr;
     std::map<std::string, int> failingCalls;  // name -> uses still let through
     bool layeredHidden = false;
 
@@ -83,6 +84,7 @@ struct State {
     std::map<int, std::vector<ControlTemplate>> dialogTemplates;
     std::vector<MSG> queue;
     int quitCode = -1;
+    void (*onIdleMessageLoop)() = nullptr;
     std::vector<MessageBoxCall> messageBoxes;
 };
 

@@ -24,6 +24,7 @@ void ResetWindows(State& state)
     state.dialogTemplates.clear();
     state.queue.clear();
     state.quitCode = -1;
+    state.onIdleMessageLoop = nullptr;
     state.messageBoxes.clear();
 }
 

@@ -33,6 +33,11 @@ REPLACED_FACES = ['MS Shell Dlg', 'MS Shell Dlg 2', 'Tahoma', 'Microsoft Sans Se
                   'MS Sans Serif', 'SimSun', 'NSimSun', '宋体']
 
 
+WINE_OWN_FONTS = ['/usr/share/wine/fonts/marlett.ttf']
+# Changing how the prefix is prepared changes this, so that it is made again.
+TEMPLATE_VERSION = 'fonts-2\n'
+
+
 class HarnessError(Exception):
     pass
 
@@ -119,15 +124,20 @@ def _reg_add(env, key, name, data, timeout=60):
         raise HarnessError('wine reg add %s %s failed: %s' % (key, name, result.stdout))
 
 
+@contextlib.contextmanager
 def template_prefix():
-    """The prepared prefix that sessions copy, made once under a lock."""
+    """The prepared prefix that sessions copy. It is made once under an
+    exclusive lock; copies are taken under a shared one, so that a prefix is
+    never made anew while a session copies it."""
     template = os.path.join(WORK_DIR, 'template')
     stamp = os.path.join(template, '.prepared')
     os.makedirs(WORK_DIR, exist_ok=True)
     with open(os.path.join(WORK_DIR, 'template.lock'), 'w') as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if os.path.exists(stamp):
-            return template
+        if os.path.exists(stamp) and open(stamp).read() == TEMPLATE_VERSION:
+            fcntl.flock(lock, fcntl.LOCK_SH)
+            yield template
+            return
         shutil.rmtree(template, ignore_errors=True)
         server = XServer()
         env = wine_environment(template, server.display)
@@ -139,13 +149,18 @@ def template_prefix():
                 _reg_add(env, r'HKCU\Software\Wine\Fonts\Replacements', face, CJK_FONT)
             # Without a window manager Wine draws the captions itself.
             _reg_add(env, r'HKCU\Software\Wine\X11 Driver', 'Decorated', 'N')
+            # The caption buttons are Marlett glyphs; without the font they draw as letters.
+            for font in WINE_OWN_FONTS:
+                if os.path.exists(font):
+                    shutil.copy(font, os.path.join(template, 'drive_c', 'windows', 'Fonts'))
             _run([WINESERVER, '-w'], env, 120)
         finally:
             _run([WINESERVER, '-k'], env, 60)
             server.stop()
         with open(stamp, 'w') as marker:
-            marker.write('prepared\n')
-        return template
+            marker.write(TEMPLATE_VERSION)
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        yield template
 
 
 class Fixture:
@@ -227,6 +242,26 @@ class Fixture:
     def text(self, hwnd):
         return self.command('text', hwnd)['text']
 
+    def dialog_units(self, face, points, weight=0, italic=0, charset=1):
+        """(x, y) pixels of 4 horizontal and 8 vertical dialog units, the base
+        units of a dialog of the fixture's own with that font."""
+        answer = self.command('dlgunits', face, points, weight, italic, charset)
+        return answer['x'], answer['y']
+
+    def trackbar(self, hwnd):
+        """A trackbar's thumb and channel rectangles, in screen coordinates, and
+        its position."""
+        answer = self.command('trackbar', hwnd)
+        return {'thumb': tuple(answer['thumb']), 'channel': tuple(answer['channel']),
+                'pos': answer['pos']}
+
+    def move_watch(self, x, y, hwnd, timeout_ms=1000):
+        """Moves the mouse to (x, y) by SendInput and waits for the window's alpha
+        to change: (changed, microseconds, alpha; 256 when not layered)."""
+        answer = self.command('movewatch', x, y, hwnd, timeout_ms,
+                              timeout=timeout_ms / 1000 + 30)
+        return answer['changed'], answer['micros'], answer['alpha']
+
     def send(self, hwnd, msg, wparam=0, lparam=0):
         return self.command('send', hwnd, msg, wparam, lparam)['result']
 
@@ -306,19 +341,23 @@ def _link_or_copy(source, target):
 class WineSession:
     """A prefix of its own and an X display of its own, for one test."""
 
-    def __init__(self, name):
+    def __init__(self, name, display=None):
+        """display: an X display to use instead of a headless server of its own."""
         self.name = name
-        template = template_prefix()
         sessions = os.path.join(WORK_DIR, 'sessions')
         os.makedirs(sessions, exist_ok=True)
         self.prefix = os.path.join(tempfile.mkdtemp(prefix=name + '-', dir=sessions), 'prefix')
         self._fixture = None
         self.server = None
         try:
-            shutil.copytree(template, self.prefix, symlinks=True, copy_function=_link_or_copy,
-                            ignore=shutil.ignore_patterns('.prepared'))
-            self.server = XServer()
-            self.display = self.server.display
+            with template_prefix() as template:
+                shutil.copytree(template, self.prefix, symlinks=True,
+                                copy_function=_link_or_copy,
+                                ignore=shutil.ignore_patterns('.prepared'))
+            if display is None:
+                self.server = XServer()
+                display = self.server.display
+            self.display = display
             self.env = wine_environment(self.prefix, self.display)
         except BaseException:
             self.close()
