@@ -1,5 +1,6 @@
 // Mistvane's entry: version check, product record, the dialog, the real-time
 // worker beside the message loop, and the end of the worker.
+#include "error_box.h"
 #include "realtime_worker.h"
 #include "resource.h"
 #include "settings_dialog.h"
@@ -15,11 +16,6 @@ namespace {
 const WCHAR kProductId[] = L"KQRX-0001-0002";
 const WCHAR kBuildVersion[] = L"1.0.00.0242";
 
-const WCHAR kErrorCaption[] = L"错误";
-const WCHAR kVersionError[] = L"请在 Windows 5.x 下运行 Haze Overdeck！";
-const WCHAR kStartError[] = L"Haze Overdeck 启动出错！";
-const WCHAR kUnknownError[] = L"Haze Overdeck 出现未知错误！";
-
 // The worker looks for the stop request at least every 50 ms; only an
 // application to a shell window that does not answer can hold it longer, and
 // the end of the process then takes it along.
@@ -27,11 +23,6 @@ constexpr DWORD kWorkerStopWait = 5000;
 
 HANDLE gWorker = nullptr;
 DWORD gWorkerId = 0;
-
-void ShowError(LPCWSTR text)
-{
-    (void)MessageBoxW(nullptr, text, kErrorCaption, MB_OK | MB_ICONERROR);
-}
 
 void EndWorker()
 {
@@ -69,11 +60,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     try {
         if (gSystemVersion.major != 5) {
-            ShowError(kVersionError);
+            ShowErrorBox(nullptr, kVersionError);
             return 0;
         }
         if (!WriteProductRecord()) {
-            ShowError(kStartError);
+            ShowErrorBox(nullptr, kStartError);
             return 0;
         }
 
@@ -83,14 +74,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         controls.dwICC = ICC_BAR_CLASSES;
         (void)InitCommonControlsEx(&controls);
         if (!InitCommonControlsEx(&controls)) {
-            ShowError(kStartError);
+            ShowErrorBox(nullptr, kStartError);
             return 0;
         }
 
         const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
                                                SettingsDialogProc, 0);
         if (dialog == nullptr) {
-            ShowError(kStartError);
+            ShowErrorBox(nullptr, kStartError);
             return 0;
         }
         (void)ShowWindow(dialog, showCommand);
@@ -108,7 +99,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         EndWorker();
         return static_cast<int>(message.wParam);
     } catch (...) {
-        ShowError(kUnknownError);
+        ShowErrorBox(nullptr, kUnknownError);
         return 0;
     }
 }

@@ -2,15 +2,13 @@
 
 #include "commands.h"
 #include "control_handles.h"
+#include "error_box.h"
 #include "loading.h"
 #include "resource.h"
 
 ControlHandles gControls;
 
 namespace {
-
-const WCHAR kStartError[] = L"Haze Overdeck 启动出错！";
-const WCHAR kErrorCaption[] = L"错误";
 
 struct ControlLookup {
     int id;
@@ -35,11 +33,6 @@ const ControlLookup kLookups[] = {
     {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
 };
 
-void ShowStartError(HWND dialog)
-{
-    (void)MessageBoxW(dialog, kStartError, kErrorCaption, MB_OK | MB_ICONERROR);
-}
-
 void InitialiseDialog(HWND dialog)
 {
     const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
@@ -51,14 +44,14 @@ void InitialiseDialog(HWND dialog)
     bool failed = false;
     for (const ControlLookup& lookup : kLookups) {
         if (gControls.*lookup.field == nullptr) {
-            ShowStartError(dialog);
+            ShowErrorBox(dialog, kStartError);
             failed = true;
             break;
         }
     }
     // The loading runs also without a control: an operation on a null handle does nothing.
     if (!LoadSettingsIntoDialog()) {
-        ShowStartError(dialog);
+        ShowErrorBox(dialog, kStartError);
         failed = true;
     }
     // The quit request waits until every box has been shown: a message box's own
