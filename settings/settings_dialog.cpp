@@ -39,8 +39,7 @@ void InitialiseDialog(HWND dialog)
     (void)SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     (void)SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 
-    for (const ControlLookup& lookup : kLookups)
-        gControls.*lookup.field = GetDlgItem(dialog, lookup.id);
+    LookUpControls(dialog);
     bool failed = false;
     for (const ControlLookup& lookup : kLookups) {
         if (gControls.*lookup.field == nullptr) {
@@ -61,6 +60,12 @@ void InitialiseDialog(HWND dialog)
 }
 
 }  // namespace
+
+void LookUpControls(HWND dialog)
+{
+    for (const ControlLookup& lookup : kLookups)
+        gControls.*lookup.field = GetDlgItem(dialog, lookup.id);
+}
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

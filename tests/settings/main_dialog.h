@@ -1,4 +1,4 @@
-// The controls of IDD_MAIN as the stand-in builds them, for the shell's host tests.
+// The controls of IDD_MAIN as the stand-in builds them, for the host tests.
 #pragma once
 
 #include "sim.h"
