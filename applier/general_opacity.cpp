@@ -1,0 +1,78 @@
+#include "general_opacity.h"
+
+#include "applier.h"
+#include "store.h"
+#include "stored_text.h"
+#include "system_version.h"
+
+BYTE generalRate = 100;
+OpacityPercent generalPercent = 100;
+GeneralExclusions ExclusionSet = {nullptr, nullptr, nullptr};
+
+namespace {
+
+// Rate units are 10 ms, so the pause runs from 10 ms to one second.
+constexpr DWORD kRateUnitMs = 10;
+
+bool IsExcluded(HWND hwnd)
+{
+    if (hwnd == ExclusionSet.taskbar || hwnd == ExclusionSet.desktop)
+        return true;
+    // Only systems after Windows 2000 have a start menu of that class.
+    return gSystemVersion.minor != 0 && hwnd == ExclusionSet.startMenu;
+}
+
+}  // namespace
+
+bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
+                         LPCWSTR rateName)
+{
+    TextHolder text;
+    try {
+        if (!ReadStoredText(Hive::User, key, switchName, text))
+            return false;
+        if (!IsTrueText(text.Text()))
+            return false;
+        text.Release();
+        // Optional: an absent or invalid rate keeps the pause of one second.
+        if (ReadStoredText(Hive::User, key, rateName, text)) {
+            if (IsValidPercentText(text.Text()))
+                generalRate = PercentTextValue(text.Text());
+            text.Release();
+        }
+        if (!ReadStoredText(Hive::User, key, percentName, text))
+            return false;
+        if (!IsValidPercentText(text.Text()))
+            return false;
+        generalPercent = PercentTextValue(text.Text());
+        text.Release();
+
+        // Looked up once: a shell window created anew later gets a new handle
+        // and, from then on, the general opacity.
+        ExclusionSet.taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+        ExclusionSet.startMenu = FindWindowW(L"DV2ControlHost", nullptr);
+        ExclusionSet.desktop = FindWindowW(L"Progman", nullptr);
+
+        for (;;) {
+            // Every window is visited whatever the callback met; nothing to learn here.
+            (void)EnumWindows(GeneralEnumProc, 0);
+            if (generalRate == 0)
+                return true;
+            Sleep(generalRate * kRateUnitMs);
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
+{
+    // Called from inside EnumWindows: no exception may cross back into it.
+    try {
+        if (!IsExcluded(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+            CountSuccess();
+    } catch (...) {
+        // The window is not counted, and the enumeration goes on.
+    }
+    return TRUE;
+}

@@ -1,0 +1,66 @@
+// Deriza, the start-up applier: no window and no user interface. It gives the
+// taskbar and the start menu their stored opacity once, hands over to the
+// all-windows pass, and ends with the number of successes as its exit code.
+#include "applier.h"
+
+#include "general_opacity.h"
+#include "opacity.h"
+#include "store.h"
+#include "stored_text.h"
+#include "system_version.h"
+
+#include <climits>
+
+int SuccessCount = 0;
+
+void CountSuccess()
+{
+    if (SuccessCount < INT_MAX)
+        ++SuccessCount;
+}
+
+bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
+                       LPCWSTR className)
+{
+    // The holder frees what it holds on every way out, the catch included.
+    TextHolder text;
+    try {
+        if (!ReadStoredText(Hive::User, key, switchName, text))
+            return false;
+        if (!IsTrueText(text.Text()))
+            return false;
+        text.Release();
+        if (!ReadStoredText(Hive::User, key, percentName, text))
+            return false;
+        if (!IsValidPercentText(text.Text()))
+            return false;
+        const OpacityPercent percent = PercentTextValue(text.Text());
+        text.Release();
+        return ApplyOpacityToClass(className, percent);
+    } catch (...) {
+        return false;
+    }
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    try {
+        if (gSystemVersion.major != 5)
+            return SuccessCount;
+        if (ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                              L"Shell_TrayWnd"))
+            CountSuccess();
+        // Windows 2000 (minor version 0) has no such start menu.
+        if (gSystemVersion.minor != 0 &&
+            ApplyStoredTarget(SettingsKey, L"StartMenu_Enable", L"StartMenu_Percents",
+                              L"DV2ControlHost"))
+            CountSuccess();
+        // With a nonzero rate this never returns; the process is ended from outside.
+        if (ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
+                                L"General_Rate"))
+            CountSuccess();
+    } catch (...) {
+        // The steps catch their own failures; nothing is expected here.
+    }
+    return SuccessCount;
+}

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Figures of Deriza, printed, not judged.
+
+1. Whole-process time of Deriza.exe against the floor program under a warm Wine.
+2. Working set with a 10 ms rate after about 100 and about 1000 passes.
+3. Cost of one all-windows pass for 10, 100 and 1000 extra top-level windows.
+4. Size of Deriza.exe and the functions it imports.
+
+Runs against the Windows build in HAZE_WIN_BUILD (default build/win); Deriza,
+deriza_floor and fixture must be built there.
+"""
+
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                                'tests', 'wine'))
+import harness  # noqa: E402
+
+SETTINGS_KEY = 'Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\'
+BOTH_TARGETS = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '70',
+                'StartMenu_Enable': 'True', 'StartMenu_Percents': '75'}
+RUNS = 15
+PASS_RUNS = 9
+WINDOW_COUNTS = (10, 100, 1000)
+SIZE_GOAL = 64 * 1024
+MEMORY_PASSES = (100, 1000)
+RATE_MS = 10
+
+
+def store(f, values):
+    f.reg_del_key('HKCU', SETTINGS_KEY)
+    for name, text in values.items():
+        f.reg_set('HKCU', SETTINGS_KEY, name, text)
+
+
+def timed_run(f, path):
+    start = time.perf_counter()
+    code = f.run(path, cwd=r'C:\Tools', timeout=120)
+    return time.perf_counter() - start, code
+
+
+def bench_start(session, f, deriza, floor):
+    print('1. Whole-process time, Deriza against the floor (both targets stored, '
+          'winxp, %d runs each, alternating)' % RUNS)
+    store(f, BOTH_TARGETS)
+    for _ in range(3):  # warm the prefix, the page cache and the server
+        timed_run(f, deriza)
+        timed_run(f, floor)
+    times = {deriza: [], floor: []}
+    for _ in range(RUNS):
+        for path in (deriza, floor):
+            elapsed, code = timed_run(f, path)
+            if code != 2:
+                raise SystemExit('%s answered %d instead of 2' % (path, code))
+            times[path].append(elapsed)
+    d = statistics.median(times[deriza])
+    fl = statistics.median(times[floor])
+    print('   Deriza median %.1f ms (min %.1f, max %.1f)' % (
+        d * 1000, min(times[deriza]) * 1000, max(times[deriza]) * 1000))
+    print('   floor  median %.1f ms (min %.1f, max %.1f)' % (
+        fl * 1000, min(times[floor]) * 1000, max(times[floor]) * 1000))
+    print('   ratio %.3f (goal <= 1.05)' % (d / fl))
+
+
+def pass_time(f, deriza, runs):
+    """Median whole-process time of a single pass, minus that of a run without one."""
+    times = {}
+    for switch in ('False', 'True'):
+        store(f, {'General_Enable': switch, 'General_Rate': '0', 'General_Percents': '40'})
+        timed_run(f, deriza)
+        samples = []
+        for _ in range(runs):
+            # The windows opaque again, so that every pass changes them.
+            if switch == 'True':
+                for hwnd, _cls in f.enum():
+                    f.reset(hwnd)
+            samples.append(timed_run(f, deriza)[0])
+        times[switch] = statistics.median(samples)
+    return times['True'] - times['False']
+
+
+def bench_pass(session, f, deriza):
+    print('3. One all-windows pass under Wine: the real Deriza.exe with a zero rate, '
+          'windows of the fixture (another process); median of %d runs, minus a run '
+          'with the general switch off' % PASS_RUNS)
+    created = 0
+    figures = []
+    for count in WINDOW_COUNTS:
+        f.create('HazeBenchWindow', count=count - created)
+        created = count
+        enumerated = len(f.enum())
+        elapsed = pass_time(f, deriza, PASS_RUNS)
+        figures.append((count, enumerated, elapsed))
+        print('   %4d extra windows, %4d enumerated: pass %.1f ms, %.1f us per window' % (
+            count, enumerated, elapsed * 1000, elapsed * 1e6 / enumerated))
+    (_c0, n0, t0), (_c1, n1, t1) = figures[0], figures[-1]
+    print('   slope between %d and %d windows: %.1f us per window' % (
+        n0, n1, (t1 - t0) * 1e6 / (n1 - n0)))
+
+
+def unix_pid_of(session, windows_path):
+    wanted = windows_path.encode()
+    prefix = session.prefix.encode()
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % entry, 'rb') as cmdline:
+                command = cmdline.read().split(b'\0')[0]
+            with open('/proc/%s/environ' % entry, 'rb') as environ:
+                environment = environ.read()
+        except OSError:
+            continue
+        if command == wanted and prefix in environment:
+            return int(entry)
+    return None
+
+
+def resident_kib(pid):
+    with open('/proc/%d/status' % pid) as status:
+        fields = dict(line.split(':', 1) for line in status if ':' in line)
+    return int(fields['VmRSS'].split()[0]), int(fields['VmHWM'].split()[0])
+
+
+def bench_memory(session, f, deriza):
+    windows = len(f.enum())
+    period = RATE_MS / 1000 + max(0.0, pass_time(f, deriza, PASS_RUNS))
+    print('2. Working set with a 10 ms rate, %d top-level windows: about %.1f ms a pass '
+          '(the pause plus a measured single pass), so passes are counted by time' % (
+              windows, period * 1000))
+    store(f, {'General_Enable': 'True', 'General_Rate': '1', 'General_Percents': '40'})
+    pid = f.spawn(deriza, cwd=r'C:\Tools')
+    try:
+        unix_pid = None
+        deadline = time.monotonic() + 10
+        while unix_pid is None and time.monotonic() < deadline:
+            unix_pid = unix_pid_of(session, deriza)
+            time.sleep(0.05)
+        if unix_pid is None:
+            print('   the process of Deriza.exe was not found')
+            return
+        start = time.monotonic()
+        samples = []
+        for passes in MEMORY_PASSES:
+            time.sleep(max(0.0, start + passes * period - time.monotonic()))
+            rss, hwm = resident_kib(unix_pid)
+            samples.append(rss)
+            print('   after about %5d passes (%.1f s): VmRSS %d KiB, VmHWM %d KiB' % (
+                passes, time.monotonic() - start, rss, hwm))
+        if f.wait(pid, 0) is not None:
+            print('   Deriza ended by itself')
+        print('   growth %+d KiB (goal: none)' % (samples[-1] - samples[0]))
+    finally:
+        f.kill(pid)
+
+
+def bench_size(deriza_unix):
+    size = os.path.getsize(deriza_unix)
+    print('4. Deriza.exe: %d bytes (%.1f KiB; goal <= %d bytes)' % (
+        size, size / 1024, SIZE_GOAL))
+    dump = subprocess.run(['i686-w64-mingw32-objdump', '-p', deriza_unix],
+                          stdout=subprocess.PIPE, check=True, text=True).stdout
+    imports = {}
+    dll = None
+    for line in dump.splitlines():
+        named = re.match(r'\s*DLL Name: (\S+)', line)
+        if named:
+            dll = named.group(1)
+            imports[dll] = []
+            continue
+        entry = re.match(r'\s+[0-9a-f]+\s+\d+\s+(\w+)$', line)
+        if dll and entry:
+            imports[dll].append(entry.group(1))
+    for name, functions in imports.items():
+        print('   %s (%d): %s' % (name, len(functions), ' '.join(functions)))
+
+
+def main():
+    sys.stdout.reconfigure(line_buffering=True)
+    deriza_unix = harness.exe('Deriza.exe')
+    floor_unix = harness.exe('deriza_floor.exe')
+    with harness.WineSession('applier-bench') as session:
+        f = session.fixture()
+        deriza = session.copy_in(deriza_unix, r'C:\Tools')
+        floor = session.copy_in(floor_unix, r'C:\Tools')
+        session.set_version('Deriza.exe', 'winxp')
+        f.create('DV2ControlHost')
+        f.create('Progman')
+        f.create('HazeOrdinary', count=12)
+        bench_start(session, f, deriza, floor)
+        bench_memory(session, f, deriza)
+        bench_pass(session, f, deriza)
+    bench_size(deriza_unix)
+
+
+if __name__ == '__main__':
+    main()

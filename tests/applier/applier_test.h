@@ -1,0 +1,111 @@
+// Shared set-up of the applier's host tests: a fresh stand-in, the process-wide
+// values of a new run, and the shell windows left transparent by an earlier run.
+#pragma once
+
+#include "applier.h"
+#include "general_opacity.h"
+#include "store.h"
+#include "system_version.h"
+
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace applier_test {
+
+// The alpha of a window that an earlier setting left transparent. No percent
+// that the applier is given in these tests yields it.
+constexpr BYTE kLeftoverAlpha = 100;
+
+class ApplierTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim::Reset();
+        StartProcess(5, 1);
+        liveArrays = sim::LiveArrayAllocations();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
+        EXPECT_EQ(sim::LiveArrayAllocations(), liveArrays) << "a text was not freed";
+        for (const std::string& call : sim::CallLog()) {
+            EXPECT_TRUE(call != "RegCreateKeyExW" && call != "RegSetValueExW" &&
+                        call != "RegDeleteValueW")
+                << "the applier wrote to the store: " << call;
+        }
+    }
+
+    // The process-wide values as a new process on this system finds them.
+    static void StartProcess(DWORD major, DWORD minor)
+    {
+        sim::SetVersion(major, minor);
+        gSystemVersion = CaptureSystemVersion();
+        SuccessCount = 0;
+        generalRate = 100;
+        generalPercent = 100;
+        ExclusionSet = GeneralExclusions{nullptr, nullptr, nullptr};
+        sim::ClearCallLog();
+    }
+
+    static void Store(LPCWSTR name, LPCWSTR text)
+    {
+        if (text != nullptr)
+            sim::SetString(HKEY_CURRENT_USER, SettingsKey, name, text);
+    }
+
+    static int RunDeriza() { return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT); }
+
+    static bool RunGeneral()
+    {
+        return ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
+                                   L"General_Rate");
+    }
+
+    // A top-level window left layered at kLeftoverAlpha by an earlier setting.
+    static HWND CreateLeftover(LPCWSTR className)
+    {
+        const HWND hwnd = sim::CreateTopLevel(className, WS_EX_TOOLWINDOW | WS_EX_LAYERED);
+        (void)SetLayeredWindowAttributes(hwnd, 0, kLeftoverAlpha, LWA_ALPHA);
+        return hwnd;
+    }
+
+    // "untouched" (still as CreateLeftover left it), "opaque" (the layered
+    // style removed) or "alpha N".
+    static std::string Look(HWND hwnd)
+    {
+        BYTE alpha = 0;
+        if (!sim::LayeredAlpha(hwnd, &alpha))
+            return "opaque";
+        if (alpha == kLeftoverAlpha && sim::LayeredCalls(hwnd) == 1)
+            return "untouched";
+        return "alpha " + std::to_string(alpha);
+    }
+
+    static int CountCalls(const std::string& name)
+    {
+        int count = 0;
+        for (const std::string& call : sim::CallLog())
+            count += call == name;
+        return count;
+    }
+
+    static std::vector<std::string> RegistryCalls()
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : sim::CallLog()) {
+            if (call.compare(0, 3, "Reg") == 0)
+                calls.push_back(call);
+        }
+        return calls;
+    }
+
+private:
+    int liveArrays = 0;
+};
+
+}  // namespace applier_test

@@ -1,0 +1,326 @@
+// The all-windows pass: its three stored values, the windows it leaves alone,
+// the endless cycle of a nonzero rate, and the callback that EnumWindows calls.
+#include "applier_test.h"
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using applier_test::ApplierTest;
+
+constexpr int kOrdinaryWindows = 3;
+
+class ApplierGeneralTest : public ApplierTest {
+protected:
+    // The shell's three windows and a few ordinary ones, all left transparent
+    // by an earlier setting.
+    void CreateDesktop()
+    {
+        tray = CreateLeftover(L"Shell_TrayWnd");
+        startMenu = CreateLeftover(L"DV2ControlHost");
+        desktop = CreateLeftover(L"Progman");
+        ordinary.clear();
+        for (int i = 0; i < kOrdinaryWindows; ++i)
+            ordinary.push_back(CreateLeftover(L"Notepad"));
+    }
+
+    HWND tray = nullptr;
+    HWND startMenu = nullptr;
+    HWND desktop = nullptr;
+    std::vector<HWND> ordinary;
+};
+
+// The three general values (nullptr: absent) and what a call makes of them.
+// Every case ends the cycle at the third pause, so an endless cycle shows as
+// three passes and false.
+struct GeneralCase {
+    const char* what;
+    LPCWSTR enable;
+    LPCWSTR rate;
+    LPCWSTR percent;
+    bool result;
+    int passes;
+    DWORD pauseMs;  // of each pause, when there are pauses
+    BYTE rateAfter;
+    const char* look;  // of each ordinary window
+};
+
+constexpr int kEndAtPause = 3;
+
+const GeneralCase kGeneralCases[] = {
+    {"switch absent", nullptr, L"0", L"40", false, 0, 0, 100, "untouched"},
+    {"switch off", L"False", L"0", L"40", false, 0, 0, 100, "untouched"},
+    {"single pass", L"True", L"0", L"40", true, 1, 0, 0, "alpha 102"},
+    {"switch in capitals", L"TRUE", L"0", L"40", true, 1, 0, 0, "alpha 102"},
+    {"switch in small letters", L"true", L"0", L"40", true, 1, 0, 0, "alpha 102"},
+    {"percent 100 makes them opaque", L"True", L"0", L"100", true, 1, 0, 0, "opaque"},
+    {"percent 0", L"True", L"0", L"0", true, 1, 0, 0, "alpha 0"},
+    {"rate absent", L"True", nullptr, L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate not a number", L"True", L"abc", L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate 250", L"True", L"250", L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate 101", L"True", L"101", L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate empty", L"True", L"", L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate 5", L"True", L"5", L"40", false, kEndAtPause, 50, 5, "alpha 102"},
+    {"rate 1", L"True", L"1", L"40", false, kEndAtPause, 10, 1, "alpha 102"},
+    {"rate 100", L"True", L"100", L"40", false, kEndAtPause, 1000, 100, "alpha 102"},
+    {"rate with leading zeros", L"True", L"007", L"40", false, kEndAtPause, 70, 7,
+     "alpha 102"},
+    {"percent absent, rate still taken", L"True", L"5", nullptr, false, 0, 0, 5, "untouched"},
+    {"percent empty", L"True", L"5", L"", false, 0, 0, 5, "untouched"},
+    {"percent 101", L"True", L"5", L"101", false, 0, 0, 5, "untouched"},
+    {"percent with a sign", L"True", L"5", L"-1", false, 0, 0, 5, "untouched"},
+    {nullptr, nullptr, nullptr, nullptr, false, 0, 0, 0, nullptr},
+};
+
+TEST_F(ApplierGeneralTest, ValuesDecideTheRateThePercentAndThePasses)
+{
+    for (const GeneralCase* c = kGeneralCases; c->what != nullptr; ++c) {
+        sim::Reset();
+        CreateDesktop();
+        Store(L"General_Enable", c->enable);
+        Store(L"General_Rate", c->rate);
+        Store(L"General_Percents", c->percent);
+        StartProcess(5, 1);
+        sim::ThrowOnSleep(kEndAtPause);
+
+        EXPECT_EQ(RunGeneral(), c->result) << c->what;
+        EXPECT_EQ(CountCalls("EnumWindows"), c->passes) << c->what;
+        const int pauses = c->passes == kEndAtPause ? kEndAtPause : 0;
+        EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(pauses, c->pauseMs)) << c->what;
+        EXPECT_EQ(generalRate, c->rateAfter) << c->what;
+        EXPECT_EQ(SuccessCount, c->passes * kOrdinaryWindows) << c->what;
+        for (HWND hwnd : ordinary)
+            EXPECT_EQ(Look(hwnd), c->look) << c->what;
+        for (HWND hwnd : {tray, startMenu, desktop})
+            EXPECT_EQ(Look(hwnd), "untouched") << c->what;
+    }
+}
+
+TEST_F(ApplierGeneralTest, SwitchAbsentReadsNothingElse)
+{
+    Store(L"General_Rate", L"5");
+    Store(L"General_Percents", L"40");
+    sim::ClearCallLog();
+    EXPECT_FALSE(RunGeneral());
+    // Only the probe of the switch, which finds nothing.
+    EXPECT_EQ(sim::CallLog(),
+              (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
+}
+
+TEST_F(ApplierGeneralTest, StartMenuIsLeftAloneOnlyAfterWindows2000)
+{
+    const DWORD minors[] = {0, 1, 2};
+    for (DWORD minor : minors) {
+        sim::Reset();
+        CreateDesktop();
+        Store(L"General_Enable", L"True");
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", L"75");
+        StartProcess(5, minor);
+        EXPECT_TRUE(RunGeneral()) << "minor " << minor;
+        EXPECT_EQ(Look(tray), "untouched") << "minor " << minor;
+        EXPECT_EQ(Look(desktop), "untouched") << "minor " << minor;
+        EXPECT_EQ(Look(startMenu), minor == 0 ? "alpha 192" : "untouched") << "minor " << minor;
+        for (HWND hwnd : ordinary)
+            EXPECT_EQ(Look(hwnd), "alpha 192") << "minor " << minor;
+        EXPECT_EQ(SuccessCount, kOrdinaryWindows + (minor == 0 ? 1 : 0)) << "minor " << minor;
+    }
+}
+
+// What the first pause does to the desktop: the shell recreates its taskbar and
+// somebody changes the stored percent.
+HWND gRecreatedTray = nullptr;
+
+void RecreateTaskbarAndChangeStore(DWORD)
+{
+    if (gRecreatedTray != nullptr)
+        return;
+    (void)DestroyWindow(FindWindowW(L"Shell_TrayWnd", nullptr));
+    gRecreatedTray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"General_Percents", L"90");
+}
+
+TEST_F(ApplierGeneralTest, StoreAndExclusionsAreLookedUpOnceBeforeTheFirstPass)
+{
+    CreateDesktop();
+    Store(L"General_Enable", L"True");
+    Store(L"General_Rate", L"5");
+    Store(L"General_Percents", L"40");
+    gRecreatedTray = nullptr;
+    sim::OnSleep(RecreateTaskbarAndChangeStore);
+    sim::ThrowOnSleep(2);
+    sim::ClearCallLog();
+
+    EXPECT_FALSE(RunGeneral());
+    EXPECT_EQ(CountCalls("EnumWindows"), 2);
+    EXPECT_EQ(CountCalls("FindWindowW"), 3 + 1);  // the exclusions, and the hook's own
+    const std::vector<std::string> calls = sim::CallLog();
+    bool passStarted = false;
+    for (const std::string& call : calls) {
+        passStarted = passStarted || call == "EnumWindows";
+        EXPECT_FALSE(passStarted && call.compare(0, 3, "Reg") == 0)
+            << "the store was read again during the cycle: " << call;
+    }
+    // The new taskbar is an ordinary window now, and the percent stays 40.
+    EXPECT_EQ(Look(gRecreatedTray), "alpha 102");
+    for (HWND hwnd : ordinary)
+        EXPECT_EQ(Look(hwnd), "alpha 102");
+    EXPECT_EQ(SuccessCount, 2 * kOrdinaryWindows + 1);
+}
+
+// The whole run: the targets, then the pass, whose windows and own success all
+// count in the exit code.
+struct RunCase {
+    const char* what;
+    DWORD minor;
+    LPCWSTR generalEnable;
+    LPCWSTR generalPercents;
+    bool hideLayeredAttributes;
+    int exitCode;
+};
+
+const RunCase kRunCases[] = {
+    {"targets and a single pass", 1, L"True", L"40", false, 2 + kOrdinaryWindows + 1},
+    {"Windows 2000: the start menu is an ordinary window", 0, L"True", L"40", false,
+     1 + kOrdinaryWindows + 1 + 1},
+    {"no SetLayeredWindowAttributes: only opaque counts", 1, L"True", L"100", true,
+     0 + kOrdinaryWindows + 1},
+    {"no SetLayeredWindowAttributes, a pass that changes nothing", 1, L"True", L"40", true,
+     0 + 0 + 1},
+    {"general values off", 1, L"False", L"40", false, 2},
+    {"general percent invalid", 1, L"True", L"abc", false, 2},
+    {nullptr, 0, nullptr, nullptr, false, 0},
+};
+
+TEST_F(ApplierGeneralTest, ExitCodeCountsTargetsWindowsAndThePass)
+{
+    for (const RunCase* c = kRunCases; c->what != nullptr; ++c) {
+        sim::Reset();
+        CreateDesktop();
+        Store(L"Taskbar_Enable", L"True");
+        Store(L"Taskbar_Percents", L"70");
+        Store(L"StartMenu_Enable", L"True");
+        Store(L"StartMenu_Percents", L"75");
+        Store(L"General_Enable", c->generalEnable);
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", c->generalPercents);
+        if (c->hideLayeredAttributes)
+            sim::HideLayeredAttributes();
+        StartProcess(5, c->minor);
+        EXPECT_EQ(RunDeriza(), c->exitCode) << c->what;
+    }
+}
+
+TEST_F(ApplierGeneralTest, NonzeroRateCyclesUntilEndedFromOutside)
+{
+    CreateDesktop();
+    Store(L"Taskbar_Enable", L"True");
+    Store(L"Taskbar_Percents", L"70");
+    Store(L"General_Enable", L"True");
+    Store(L"General_Percents", L"40");
+    sim::ThrowOnSleep(50);
+    // Only the stand-in's throwing pause ends it here: the taskbar and every
+    // window of every pass had counted, the cycle itself does not.
+    EXPECT_EQ(RunDeriza(), 1 + 50 * kOrdinaryWindows);
+    EXPECT_EQ(CountCalls("EnumWindows"), 50);
+    EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(50, 1000));
+}
+
+TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
+{
+    // Allocations one by one: the switch's text, the rate's, the percent's. A
+    // rate that cannot be read is an absent rate: the cycle runs one second apart.
+    struct AllocationCase {
+        int nth;
+        int passes;
+    };
+    const AllocationCase cases[] = {{1, 0}, {2, 1}, {3, 0}, {0, 0}};
+    for (const AllocationCase* c = cases; c->nth != 0; ++c) {
+        sim::Reset();
+        CreateDesktop();
+        Store(L"General_Enable", L"True");
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", L"40");
+        StartProcess(5, 1);
+        const int live = sim::LiveArrayAllocations();
+        sim::ThrowOnSleep(1);
+        sim::FailAllocation(c->nth);
+        EXPECT_FALSE(RunGeneral()) << "allocation " << c->nth;
+        EXPECT_EQ(CountCalls("EnumWindows"), c->passes) << "allocation " << c->nth;
+        EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(c->passes, 1000)) << "allocation " << c->nth;
+        EXPECT_EQ(sim::LiveArrayAllocations(), live) << "allocation " << c->nth;
+        EXPECT_EQ(sim::OpenKeyCount(), 0) << "allocation " << c->nth;
+    }
+}
+
+int gStyleReads = 0;
+
+void FaultAtSecondStyleRead(const char* name)
+{
+    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 2)
+        throw std::runtime_error("fault inside the pass");
+}
+
+TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
+{
+    CreateDesktop();
+    Store(L"General_Enable", L"True");
+    Store(L"General_Rate", L"0");
+    Store(L"General_Percents", L"40");
+    gStyleReads = 0;
+    sim::OnCall(FaultAtSecondStyleRead);
+    sim::ClearCallLog();
+
+    EXPECT_TRUE(RunGeneral());
+    sim::OnCall(nullptr);
+    EXPECT_EQ(CountCalls("GetWindowLongW"), kOrdinaryWindows);
+    EXPECT_EQ(SuccessCount, kOrdinaryWindows - 1);
+    // Most recent first: the second window that the pass reaches is the second
+    // ordinary window from the end.
+    EXPECT_EQ(Look(ordinary[2]), "alpha 102");
+    EXPECT_EQ(Look(ordinary[1]), "untouched");
+    EXPECT_EQ(Look(ordinary[0]), "alpha 102");
+}
+
+TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
+{
+    CreateDesktop();
+    ExclusionSet = GeneralExclusions{tray, startMenu, desktop};
+    generalPercent = 40;
+
+    EXPECT_EQ(GeneralEnumProc(tray, 0), TRUE);
+    EXPECT_EQ(GeneralEnumProc(ordinary[0], 0), TRUE);
+    EXPECT_EQ(SuccessCount, 1);
+
+    // A window that is gone still counts: the primitive cannot tell.
+    const HWND gone = ordinary[1];
+    (void)DestroyWindow(gone);
+    EXPECT_EQ(GeneralEnumProc(gone, 0), TRUE);
+    EXPECT_EQ(SuccessCount, 2);
+
+    sim::HideLayeredAttributes();
+    EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
+    gStyleReads = 1;
+    sim::OnCall(FaultAtSecondStyleRead);
+    generalPercent = 100;
+    EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
+    sim::OnCall(nullptr);
+    EXPECT_EQ(SuccessCount, 2);
+    EXPECT_EQ(Look(ordinary[2]), "untouched");
+}
+
+TEST_F(ApplierGeneralTest, CountOfAnEndlessCycleStopsAtItsLargestValue)
+{
+    CreateDesktop();
+    generalPercent = 40;
+    SuccessCount = INT_MAX - 1;
+    EXPECT_EQ(GeneralEnumProc(ordinary[0], 0), TRUE);
+    EXPECT_EQ(GeneralEnumProc(ordinary[1], 0), TRUE);
+    EXPECT_EQ(SuccessCount, INT_MAX);
+    EXPECT_EQ(Look(ordinary[1]), "alpha 102");
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+"""Deriza under Wine: the real program as a process of its own, the settings in
+the prefix's registry, the shell's windows played by the fixture."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'wine'))
+import harness  # noqa: E402
+
+SETTINGS_KEY = 'Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\'
+ORDINARY_CLASS = 'HazeOrdinary'
+ORDINARY_COUNT = 12
+EXCLUDED_CLASSES = ('Shell_TrayWnd', 'DV2ControlHost', 'Progman')
+
+BOTH_TARGETS = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '70',
+                'StartMenu_Enable': 'True', 'StartMenu_Percents': '75'}
+# 40 % gives alpha 102.
+GENERAL_ONCE = {'General_Enable': 'True', 'General_Rate': '0', 'General_Percents': '40'}
+GENERAL_ALPHA = 102
+
+# Bounds of the waits for a running Deriza, far above what it needs.
+FIRST_PASS_WAIT = 20
+STILL_RUNNING_WAIT = 2
+# A pass after a pause of one second at most, plus room for a slow machine.
+REAPPLY_WAIT = 1 + 10
+
+
+class DerizaUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = harness.WineSession('applier')
+        try:
+            cls.fixture = cls.session.fixture()
+            cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+            cls.fixture.create('DV2ControlHost')
+            cls.fixture.create('Progman')
+            cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
+            cls.tray = cls.fixture.find('Shell_TrayWnd')
+            cls.start_menu = cls.fixture.find('DV2ControlHost')
+            cls.desktop = cls.fixture.find('Progman')
+        except BaseException:
+            cls.session.close()
+            raise
+        if not cls.tray:
+            cls.session.close()
+            raise harness.HarnessError("Wine's explorer gave no Shell_TrayWnd")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def setUp(self):
+        self.start_afresh()
+
+    def start_afresh(self):
+        """No settings stored, and no window layered."""
+        f = self.fixture
+        f.reg_del_key('HKCU', SETTINGS_KEY)
+        for hwnd, _cls in f.enum():
+            f.reset(hwnd)
+
+    def prepare(self, version, values):
+        self.session.set_version('Deriza.exe', version)
+        for name, text in values.items():
+            self.fixture.reg_set('HKCU', SETTINGS_KEY, name, text)
+
+    def run_deriza(self):
+        return self.fixture.run(self.deriza, cwd=r'C:\Tools', timeout=60)
+
+    def alpha(self, hwnd):
+        state = self.fixture.state(hwnd)
+        self.assertTrue(state['exists'], hwnd)
+        return state['alpha'] if state['layered'] else None
+
+    def assert_ordinary_untouched(self):
+        self.assertEqual([self.alpha(h) for h in self.ordinary], [None] * ORDINARY_COUNT)
+
+    def test_windows_xp_applies_both_targets(self):
+        self.prepare('winxp', BOTH_TARGETS)
+        self.assertEqual(self.run_deriza(), 2)
+        self.assertEqual(self.alpha(self.tray), 179)
+        self.assertEqual(self.alpha(self.start_menu), 192)
+        self.assertIsNone(self.alpha(self.desktop))
+        self.assert_ordinary_untouched()
+
+    def test_server_2003_applies_both_targets(self):
+        self.prepare('win2003', BOTH_TARGETS)
+        self.assertEqual(self.run_deriza(), 2)
+        self.assertEqual(self.alpha(self.tray), 179)
+        self.assertEqual(self.alpha(self.start_menu), 192)
+
+    def test_windows_2000_ignores_the_start_menu(self):
+        self.prepare('win2k', BOTH_TARGETS)
+        self.assertEqual(self.run_deriza(), 1)
+        self.assertEqual(self.alpha(self.tray), 179)
+        self.assertIsNone(self.alpha(self.start_menu))
+
+    def test_switched_off_taskbar_stays_as_it_was(self):
+        self.fixture.set_alpha(self.tray, 77)
+        self.prepare('winxp', {'Taskbar_Enable': 'False', 'Taskbar_Percents': '40',
+                               'StartMenu_Enable': 'True', 'StartMenu_Percents': '100'})
+        self.fixture.set_alpha(self.start_menu, 77)
+        self.assertEqual(self.run_deriza(), 1)
+        self.assertEqual(self.alpha(self.tray), 77)
+        self.assertIsNone(self.alpha(self.start_menu))
+
+    def test_other_systems_change_nothing(self):
+        for version in ('nt40', 'vista'):
+            with self.subTest(version=version):
+                self.start_afresh()
+                self.fixture.set_alpha(self.tray, 77)
+                values = dict(BOTH_TARGETS)
+                values.update(GENERAL_ONCE)
+                self.prepare(version, values)
+                self.assertEqual(self.run_deriza(), 0)
+                self.assertEqual(self.alpha(self.tray), 77)
+                self.assertIsNone(self.alpha(self.start_menu))
+                self.assert_ordinary_untouched()
+
+    def test_single_general_pass_counts_every_window(self):
+        values = dict(BOTH_TARGETS)
+        values.update(GENERAL_ONCE)
+        self.prepare('winxp', values)
+        before = self.fixture.enum()
+        code = self.run_deriza()
+        after = self.fixture.enum()
+        self.assertEqual(sorted(before), sorted(after), 'windows came or went during the run')
+        excluded = {self.tray, self.start_menu, self.desktop}
+        others = [hwnd for hwnd, _cls in after if hwnd not in excluded]
+        self.assertGreaterEqual(len(others), ORDINARY_COUNT)
+        self.assertEqual(code, 2 + len(others) + 1)
+        self.assertEqual({(hwnd, cls): self.alpha(hwnd) for hwnd, cls in after
+                          if hwnd in others},
+                         {(hwnd, cls): GENERAL_ALPHA for hwnd, cls in after if hwnd in others})
+        self.assertEqual(self.alpha(self.tray), 179)
+        self.assertEqual(self.alpha(self.start_menu), 192)
+        self.assertIsNone(self.alpha(self.desktop))
+
+    def test_nonzero_rate_keeps_applying(self):
+        # 5 gives pauses of 50 ms; without a rate they last one second.
+        for rate in ('5', None):
+            with self.subTest(rate=rate):
+                self.start_afresh()
+                values = {'General_Enable': 'True', 'General_Percents': '40'}
+                if rate is not None:
+                    values['General_Rate'] = rate
+                self.prepare('winxp', values)
+                self.keeps_applying()
+
+    def keeps_applying(self):
+        f = self.fixture
+        target = self.ordinary[0]
+        pid = f.spawn(self.deriza, cwd=r'C:\Tools')
+        try:
+            self.assertTrue(self.session.wait_for(
+                lambda: self.alpha(target) == GENERAL_ALPHA, FIRST_PASS_WAIT))
+            self.assertIsNone(f.wait(pid, STILL_RUNNING_WAIT), 'Deriza ended by itself')
+            f.reset(target)
+            self.assertTrue(self.session.wait_for(
+                lambda: self.alpha(target) == GENERAL_ALPHA, REAPPLY_WAIT),
+                'the opaque window was not given the opacity again')
+            f.set_alpha(target, 77)
+            self.assertTrue(self.session.wait_for(
+                lambda: self.alpha(target) == GENERAL_ALPHA, REAPPLY_WAIT),
+                'the window given another alpha was not given the opacity again')
+            self.assertIsNone(self.alpha(self.desktop))
+        finally:
+            f.kill(pid)
+
+
+if __name__ == '__main__':
+    harness.run_tests()
