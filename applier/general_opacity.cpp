@@ -2,7 +2,7 @@
 
 #include "applier.h"
 #include "store.h"
-#include "stored_text.h"
+#include "stored_settings.h"
 #include "system_version.h"
 
 BYTE generalRate = 100;
@@ -29,23 +29,15 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 {
     TextHolder text;
     try {
-        if (!ReadStoredText(Hive::User, key, switchName, text))
+        if (!StoredSwitchIsOn(key, switchName, text))
             return false;
-        if (!IsTrueText(text.Text()))
+        // Optional, and read before the percent: an absent or invalid rate keeps
+        // the pause of one second.
+        BYTE rate = 0;
+        if (ReadStoredPercent(key, rateName, text, &rate))
+            generalRate = rate;
+        if (!ReadStoredPercent(key, percentName, text, &generalPercent))
             return false;
-        text.Release();
-        // Optional: an absent or invalid rate keeps the pause of one second.
-        if (ReadStoredText(Hive::User, key, rateName, text)) {
-            if (IsValidPercentText(text.Text()))
-                generalRate = PercentTextValue(text.Text());
-            text.Release();
-        }
-        if (!ReadStoredText(Hive::User, key, percentName, text))
-            return false;
-        if (!IsValidPercentText(text.Text()))
-            return false;
-        generalPercent = PercentTextValue(text.Text());
-        text.Release();
 
         // Looked up once: a shell window created anew later gets a new handle
         // and, from then on, the general opacity.

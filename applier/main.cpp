@@ -6,7 +6,7 @@
 #include "general_opacity.h"
 #include "opacity.h"
 #include "store.h"
-#include "stored_text.h"
+#include "stored_settings.h"
 #include "system_version.h"
 
 #include <climits>
@@ -25,17 +25,10 @@ bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     // The holder frees what it holds on every way out, the catch included.
     TextHolder text;
     try {
-        if (!ReadStoredText(Hive::User, key, switchName, text))
+        OpacityPercent percent = 0;
+        if (!StoredSwitchIsOn(key, switchName, text) ||
+            !ReadStoredPercent(key, percentName, text, &percent))
             return false;
-        if (!IsTrueText(text.Text()))
-            return false;
-        text.Release();
-        if (!ReadStoredText(Hive::User, key, percentName, text))
-            return false;
-        if (!IsValidPercentText(text.Text()))
-            return false;
-        const OpacityPercent percent = PercentTextValue(text.Text());
-        text.Release();
         return ApplyOpacityToClass(className, percent);
     } catch (...) {
         return false;

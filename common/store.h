@@ -16,6 +16,12 @@ inline constexpr WCHAR SettingsKey[] = L"Software\\Tembrolite\\Rindoak\\Haze Ove
 inline constexpr WCHAR MakerKey[] = L"Software\\Tembrolite\\";
 inline constexpr WCHAR RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 
+// HKEY_CURRENT_USER for Hive::User, HKEY_LOCAL_MACHINE for any other value.
+inline HKEY HiveRoot(Hive hive)
+{
+    return hive == Hive::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
 // True when the value exists and its text now sits in the holder. When the value
 // or its key is absent the holder is not touched.
 bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder);

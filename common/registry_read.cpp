@@ -1,27 +1,10 @@
 #include "registry.h"
 
+#include "scoped_key.h"
+
 #include <memory>
 
 namespace {
-
-// Closes the key on every way out of an operation, exceptions included.
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey()
-    {
-        if (key_ != nullptr)
-            (void)RegCloseKey(key_);  // nothing to do about a failed close
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-
-    HKEY* Out() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 // A buffer for `bytes` bytes of value data plus one spare code unit, so that a
 // value stored without terminator can still be terminated inside the buffer.
@@ -82,33 +65,4 @@ RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* siz
         holder.Release();
         return RegStatus::Unexpected;
     }
-}
-
-RegStatus RegWriteString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* size,
-                         LPCWSTR text)
-{
-    if (size == nullptr || text == nullptr)
-        return RegStatus::BadArgument;
-    if (*size == 0)
-        *size = static_cast<DWORD>(TextLength(text));
-    *size = 2 * *size + 2;
-
-    ScopedKey key;
-    if (RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                        key.Out(), nullptr) != ERROR_SUCCESS)
-        return RegStatus::OpenFailed;
-    if (RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       *size) != ERROR_SUCCESS)
-        return RegStatus::WriteFailed;
-    return RegStatus::Success;
-}
-
-RegStatus RegRemoveValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName)
-{
-    ScopedKey key;
-    if (RegOpenKeyExW(root, subkey, 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS)
-        return RegStatus::OpenFailed;
-    if (RegDeleteValueW(key.Get(), valueName) != ERROR_SUCCESS)
-        return RegStatus::DeleteFailed;
-    return RegStatus::Success;
 }
