@@ -81,6 +81,17 @@ RegKey* KeyOfHandle(State& state, HKEY handle, HKEY* root)
     return Walk(HiveOf(state, *root), path, false);
 }
 
+// The hive and full path of `subKey` below an open handle or a predefined root.
+bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
+                   std::vector<std::u16string>* path)
+{
+    if (!Resolve(state, root, hive, path))
+        return false;
+    for (std::u16string& part : SplitPath(subKey))
+        path->push_back(std::move(part));
+    return true;
+}
+
 HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
 {
     const ULONG_PTR id = state.nextKey++;
@@ -101,10 +112,8 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PH
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
-    if (!Resolve(state, root, &hive, &path))
+    if (!ResolveSubKey(state, root, subKey, &hive, &path))
         return ERROR_INVALID_PARAMETER;
-    for (std::u16string& part : SplitPath(subKey))
-        path.push_back(std::move(part));
     if (Walk(HiveOf(state, hive), path, false) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0 && WritesRefused(state, hive))
@@ -122,10 +131,8 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
-    if (!Resolve(state, root, &hive, &path))
+    if (!ResolveSubKey(state, root, subKey, &hive, &path))
         return ERROR_INVALID_PARAMETER;
-    for (std::u16string& part : SplitPath(subKey))
-        path.push_back(std::move(part));
     if (WritesRefused(state, hive))
         return ERROR_ACCESS_DENIED;
     const bool existed = Walk(HiveOf(state, hive), path, false) != nullptr;
