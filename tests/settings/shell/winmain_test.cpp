@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 const char kStartError[] = "Haze Overdeck 启动出错！";
 const char kVersionError[] = "请在 Windows 5.x 下运行 Haze Overdeck！";
+const char kUnknownError[] = "Haze Overdeck 出现未知错误！";
 
 bool gDialogWasVisible = false;
 
@@ -219,6 +221,17 @@ TEST_F(WinMainTest, AQuitPostedByTheInitialisationEndsTheLoopAfterTheDialogIsSho
     EXPECT_TRUE(InOrder(Calls(), {"MessageBoxW", "PostQuitMessage", "ShowWindow", "UpdateWindow",
                                   "CreateThread", "GetMessageW", "WaitForSingleObject"}));
     EXPECT_FALSE(Called("DispatchMessageW"));
+}
+
+TEST_F(WinMainTest, AFailureRaisedInsideShowsTheUnknownErrorAndExitsWith0)
+{
+    sim::OnCall([](const char* name) {
+        if (std::string(name) == "UpdateWindow")
+            throw std::runtime_error("a failure inside the start");
+    });
+    EXPECT_EQ(Run(), 0);
+    ExpectOneBox(kUnknownError);
+    EXPECT_FALSE(Called("CreateThread"));
 }
 
 }  // namespace
