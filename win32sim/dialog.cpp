@@ -269,14 +269,13 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             State& state = GetState();
             std::lock_guard<std::recursive_mutex> lock(state.mutex);
             Window* window = FindWindowEntry(hwnd);
-            if (window == nullptr)
+            // A disabled control takes no click at all.
+            if (window == nullptr || !window->enabled)
                 return 0;
             if (IsCheckBox(*window))
                 window->check = window->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
             parent = window->parent;
             id = window->controlId;
-            if (!window->enabled)
-                return 0;
         }
         return Deliver(parent, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(hwnd));
     }
