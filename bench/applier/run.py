@@ -24,7 +24,7 @@ import harness  # noqa: E402
 SETTINGS_KEY = 'Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\'
 BOTH_TARGETS = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '70',
                 'StartMenu_Enable': 'True', 'StartMenu_Percents': '75'}
-RUNS = 15
+RUNS = 31
 PASS_RUNS = 9
 WINDOW_COUNTS = (10, 100, 1000)
 SIZE_GOAL = 64 * 1024
@@ -64,7 +64,8 @@ def bench_start(session, f, deriza, floor):
         d * 1000, min(times[deriza]) * 1000, max(times[deriza]) * 1000))
     print('   floor  median %.1f ms (min %.1f, max %.1f)' % (
         fl * 1000, min(times[floor]) * 1000, max(times[floor]) * 1000))
-    print('   ratio %.3f (goal <= 1.05)' % (d / fl))
+    print('   ratio %.3f (goal <= 1.05); ratio of the fastest runs %.3f' % (
+        d / fl, min(times[deriza]) / min(times[floor])))
 
 
 def pass_time(f, deriza, runs):
@@ -188,7 +189,9 @@ def main():
         f = session.fixture()
         deriza = session.copy_in(deriza_unix, r'C:\Tools')
         floor = session.copy_in(floor_unix, r'C:\Tools')
+        # The same system version for both, so that Wine sets up both alike.
         session.set_version('Deriza.exe', 'winxp')
+        session.set_version('deriza_floor.exe', 'winxp')
         f.create('DV2ControlHost')
         f.create('Progman')
         f.create('HazeOrdinary', count=12)
