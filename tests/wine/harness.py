@@ -102,6 +102,8 @@ class XServer:
 
 def wine_environment(prefix, display):
     env = dict(os.environ)
+    # Wine wants a home even where the caller's environment has none.
+    env.setdefault('HOME', WORK_DIR)
     env.update({
         'WINEPREFIX': prefix,
         'WINEARCH': 'win32',
