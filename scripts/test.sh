@@ -8,11 +8,14 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 
 failed=()
+passed=0
 step() {
   local name=$1
   shift
   echo "==== $name"
-  if ! "$@"; then
+  if "$@"; then
+    passed=$((passed + 1))
+  else
     failed+=("$name")
   fi
 }
@@ -39,8 +42,6 @@ else
 fi
 
 echo "===="
-if [ "${#failed[@]}" -gt 0 ]; then
-  printf 'FAILED: %s\n' "${failed[@]}"
-  exit 1
-fi
-echo "all test suites passed"
+[ "${#failed[@]}" -gt 0 ] && printf 'FAILED: %s\n' "${failed[@]}"
+echo "suites: $passed passed, ${#failed[@]} failed"
+[ "${#failed[@]}" -eq 0 ]
