@@ -4,7 +4,7 @@
 set(MISTVANE_ICON ${CMAKE_CURRENT_BINARY_DIR}/Mistvane.ico)
 add_custom_command(
   OUTPUT ${MISTVANE_ICON}
-  COMMAND python3 ${PROJECT_SOURCE_DIR}/scripts/make_icon.py ${MISTVANE_ICON}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/make_icon.py ${MISTVANE_ICON}
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make_icon.py
   COMMENT "Drawing the icon of Mistvane"
   VERBATIM)
