@@ -11,9 +11,12 @@ set(HAZE_WINDOWS_LINK_OPTIONS
     -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,0
     -Wl,--major-os-version,5 -Wl,--minor-os-version,0)
 
+# A program's WinMain may sit in its code library, which the linker has passed by
+# before the C run-time asks for it; --undefined makes it look for it at once.
 function(haze_windows_program target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/terminate_handler.cpp)
-  target_link_options(${target} PRIVATE -mwindows ${HAZE_WINDOWS_LINK_OPTIONS})
+  target_link_options(${target} PRIVATE -mwindows -Wl,--undefined=_WinMain@16
+                      ${HAZE_WINDOWS_LINK_OPTIONS})
 endfunction()
 
 # Test programs that run under Wine but do not ship: console subsystem.

@@ -12,11 +12,7 @@ set_source_files_properties(Mistvane.rc PROPERTIES
   OBJECT_DEPENDS "${MISTVANE_ICON};${CMAKE_CURRENT_SOURCE_DIR}/Mistvane.manifest")
 
 add_executable(Mistvane WIN32 Mistvane.rc settings_dialog.rc ${MISTVANE_ICON})
-set_target_properties(Mistvane PROPERTIES OUTPUT_NAME Mistvane)
 # The resource compiler finds the icon and the manifest on its include path.
 target_include_directories(Mistvane PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(Mistvane PRIVATE mistvane_core comctl32 shlwapi)
-# WinMain sits in a library, and the C run-time asks for it only after the
-# libraries have been searched.
-target_link_options(Mistvane PRIVATE -Wl,--undefined=_WinMain@16)
 haze_windows_program(Mistvane)
