@@ -62,8 +62,13 @@ class BothPrograms(unittest.TestCase):
                 stop.set()
                 dragger.join(60)
             self.assertGreater(moves[0], RUNS)
-            stored = int(app.stored('Taskbar_Percents'))
-            self.assertEqual(app.text(mv.IDC_TASKBAR_PERCENT), '%d%%' % stored)
+            # The dialog may still be working off the last mouse moves and the
+            # release: once it is through, the label shows what was stored last.
+            def settled():
+                return app.text(mv.IDC_TASKBAR_PERCENT) == '%s%%' % app.stored('Taskbar_Percents')
+            self.assertTrue(s.wait_for(settled, 20),
+                            'label %s, stored %s' % (app.text(mv.IDC_TASKBAR_PERCENT),
+                                                     app.stored('Taskbar_Percents')))
             self.assertEqual(app.close(), 0)
 
 
