@@ -28,11 +28,17 @@ void SetTarget(const Target& target, bool recommended)
     (void)SetTargetEnable(target, false);
 }
 
-void SetBothTargets(bool recommended)
+// Recommended or restore: false only on a failure caught here.
+bool SetBothTargets(bool recommended)
 {
-    SetTarget(kTaskbarTarget, recommended);
-    if (StartMenuSupported())
-        SetTarget(kStartMenuTarget, recommended);
+    try {
+        SetTarget(kTaskbarTarget, recommended);
+        if (StartMenuSupported())
+            SetTarget(kStartMenuTarget, recommended);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -108,22 +114,12 @@ bool ApplyNow()
 
 bool ApplyRecommended()
 {
-    try {
-        SetBothTargets(true);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SetBothTargets(true);
 }
 
 bool RestoreAll()
 {
-    try {
-        SetBothTargets(false);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SetBothTargets(false);
 }
 
 bool ToggleAutoStart()

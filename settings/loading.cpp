@@ -41,7 +41,7 @@ void SetSliderRange(HWND slider)
     (void)SendMessageW(slider, TBM_SETRANGE, TRUE, kSliderRange);
 }
 
-void LoadTarget(const Target& target, TextHolder& text, PercentText& percentText)
+void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuffer)
 {
     ReadSwitch(target.names.enableValue, text, target.enabled);
     (void)SetTargetEnable(target, false);
@@ -56,20 +56,20 @@ void LoadTarget(const Target& target, TextHolder& text, PercentText& percentText
     }
     // Rewritten in its normal form, then shown on the slider and beside it.
     const OpacityPercent percent = target.percent.load(std::memory_order_relaxed);
-    percentText.Store(target.names.percentValue, percent);
+    percentBuffer.Store(target.names.percentValue, percent);
     MoveThumb(target, percent);
-    percentText.Show(target.percentText, percent);
+    percentBuffer.Show(target.percentText, percent);
 }
 
 // Windows 2000 has no start menu that could be made transparent. Its stored
 // percentage is left alone for a later run on a system that has one.
-void DisableStartMenu(PercentText& percentText)
+void DisableStartMenu(PercentText& percentBuffer)
 {
     const Target& target = kStartMenuTarget;
     target.percent.store(100, std::memory_order_relaxed);
     SetSliderRange(target.slider);
     MoveThumb(target, 100);
-    percentText.Show(target.percentText, 100);
+    percentBuffer.Show(target.percentText, 100);
     target.enabled = 0;
     (void)SetTargetEnable(target, false);
     (void)EnableWindow(target.checkBox, FALSE);
@@ -117,13 +117,13 @@ bool LoadSettingsIntoDialog()
         gSettings.realTimeEnabled = 0;
 
         TextHolder text;
-        PercentText percentText;
+        PercentText percentBuffer;
 
-        LoadTarget(kTaskbarTarget, text, percentText);
+        LoadTarget(kTaskbarTarget, text, percentBuffer);
         if (StartMenuSupported())
-            LoadTarget(kStartMenuTarget, text, percentText);
+            LoadTarget(kStartMenuTarget, text, percentBuffer);
         else
-            DisableStartMenu(percentText);
+            DisableStartMenu(percentBuffer);
 
         ReadSwitch(L"RealTime_Enable", text, gSettings.realTimeEnabled);
         (void)SetRealTimeEnable(false);

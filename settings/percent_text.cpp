@@ -17,8 +17,8 @@ void PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
     (void)WriteStoredText(Hive::User, SettingsKey, valueName, text_);
 }
 
-void PercentText::Show(HWND percentText, OpacityPercent percent)
+void PercentText::Show(HWND control, OpacityPercent percent)
 {
     (void)wsprintfW(text_, L"%d%%", static_cast<int>(percent));
-    (void)SetWindowTextW(percentText, text_);
+    (void)SetWindowTextW(control, text_);
 }

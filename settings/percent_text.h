@@ -14,7 +14,7 @@ public:
 
     // Under SettingsKey in the user's hive; a failed write is not noticed.
     void Store(LPCWSTR valueName, OpacityPercent percent);
-    void Show(HWND percentText, OpacityPercent percent);
+    void Show(HWND control, OpacityPercent percent);
 
 private:
     TextHolder buffer_;

@@ -92,20 +92,15 @@ TEST_F(WorkingFolderTest, NoUsableFolderGivesFalseAndNull)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Each holder holds a text before, which the failure must not leave.
-        sim::Reset();
-        TextHolder folder;
-        (void)folder.Allocate(1);
-        c.arrange();
-        EXPECT_FALSE(GetWorkingFolder(folder));
-        EXPECT_TRUE(folder.Empty());
-
-        sim::Reset();
-        TextHolder path;
-        (void)path.Allocate(1);
-        c.arrange();
-        EXPECT_FALSE(BuildApplierPath(path));
-        EXPECT_TRUE(path.Empty());
+        for (bool (*make)(TextHolder&) : {GetWorkingFolder, BuildApplierPath}) {
+            // The holder holds a text before, which the failure must not leave.
+            sim::Reset();
+            TextHolder text;
+            (void)text.Allocate(1);
+            c.arrange();
+            EXPECT_FALSE(make(text));
+            EXPECT_TRUE(text.Empty());
+        }
     }
 }
 
