@@ -125,7 +125,7 @@ bool LoadSettingsIntoDialog()
         else
             DisableStartMenu(percentBuffer);
 
-        ReadSwitch(L"RealTime_Enable", text, gSettings.realTimeEnabled);
+        ReadSwitch(kRealTimeValueName, text, gSettings.realTimeEnabled);
         (void)SetRealTimeEnable(false);
 
         LoadAutoStart(text);

@@ -62,7 +62,7 @@ bool SetRealTimeEnable(bool toggle)
     try {
         if (toggle)
             Flip(gSettings.realTimeEnabled);
-        StoreSwitch(L"RealTime_Enable", gSettings.realTimeEnabled);
+        StoreSwitch(kRealTimeValueName, gSettings.realTimeEnabled);
         ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
         // In real-time mode the worker applies every slider move; a button that
         // applies the same values again has nothing to add.

@@ -4,6 +4,8 @@
 
 #include "opacity.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -28,6 +30,9 @@ static_assert(sizeof(SettingsState) == 8, "the settings state is one byte a fiel
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need no lock");
 
 struct Target;
+
+// Real-time mode's switch text under SettingsKey.
+inline constexpr WCHAR kRealTimeValueName[] = L"RealTime_Enable";
 
 // Switches. toggle true: flip the flag first; false: store and show the flag as
 // the caller set it.
