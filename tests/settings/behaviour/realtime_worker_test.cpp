@@ -3,7 +3,6 @@
 // the first idle sleep after the work marks the end of the passes that matter.
 #include "dialog_fixture.h"
 
-#include "opacity.h"
 #include "realtime_worker.h"
 
 #include <atomic>
