@@ -4,6 +4,7 @@
 #include "store.h"
 #include "stored_settings.h"
 #include "system_version.h"
+#include "target_names.h"
 
 BYTE generalRate = 100;
 OpacityPercent generalPercent = 100;
@@ -18,8 +19,7 @@ bool IsExcluded(HWND hwnd)
 {
     if (hwnd == ExclusionSet.taskbar || hwnd == ExclusionSet.desktop)
         return true;
-    // Only systems after Windows 2000 have a start menu of that class.
-    return gSystemVersion.minor != 0 && hwnd == ExclusionSet.startMenu;
+    return StartMenuSupported() && hwnd == ExclusionSet.startMenu;
 }
 
 }  // namespace
@@ -29,20 +29,20 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 {
     TextHolder text;
     try {
-        if (!StoredSwitchIsOn(key, switchName, text))
+        if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
             return false;
         // Optional, and read before the percent: an absent or invalid rate keeps
         // the pause of one second.
         BYTE rate = 0;
-        if (ReadStoredPercent(key, rateName, text, &rate))
+        if (ReadStoredPercent(key, rateName, text, &rate) == StoredPercent::Valid)
             generalRate = rate;
-        if (!ReadStoredPercent(key, percentName, text, &generalPercent))
+        if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
             return false;
 
         // Looked up once: a shell window created anew later gets a new handle
         // and, from then on, the general opacity.
-        ExclusionSet.taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-        ExclusionSet.startMenu = FindWindowW(L"DV2ControlHost", nullptr);
+        ExclusionSet.taskbar = FindWindowW(kTaskbarNames.windowClass, nullptr);
+        ExclusionSet.startMenu = FindWindowW(kStartMenuNames.windowClass, nullptr);
         ExclusionSet.desktop = FindWindowW(L"Progman", nullptr);
 
         for (;;) {

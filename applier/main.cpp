@@ -8,6 +8,7 @@
 #include "store.h"
 #include "stored_settings.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include <climits>
 
@@ -26,8 +27,8 @@ bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     TextHolder text;
     try {
         OpacityPercent percent = 0;
-        if (!StoredSwitchIsOn(key, switchName, text) ||
-            !ReadStoredPercent(key, percentName, text, &percent))
+        if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On ||
+            ReadStoredPercent(key, percentName, text, &percent) != StoredPercent::Valid)
             return false;
         return ApplyOpacityToClass(className, percent);
     } catch (...) {
@@ -40,13 +41,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     try {
         if (gSystemVersion.major != 5)
             return SuccessCount;
-        if (ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                              L"Shell_TrayWnd"))
+        if (ApplyStoredTarget(SettingsKey, kTaskbarNames.enableValue, kTaskbarNames.percentValue,
+                              kTaskbarNames.windowClass))
             CountSuccess();
-        // Windows 2000 (minor version 0) has no such start menu.
-        if (gSystemVersion.minor != 0 &&
-            ApplyStoredTarget(SettingsKey, L"StartMenu_Enable", L"StartMenu_Percents",
-                              L"DV2ControlHost"))
+        if (StartMenuSupported() &&
+            ApplyStoredTarget(SettingsKey, kStartMenuNames.enableValue,
+                              kStartMenuNames.percentValue, kStartMenuNames.windowClass))
             CountSuccess();
         // With a nonzero rate this never returns; the process is ended from outside.
         if (ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",

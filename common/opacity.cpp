@@ -4,9 +4,9 @@ namespace {
 
 constexpr LONG kLayeredMask = WS_EX_LAYERED;
 
-bool ApplyFadeLevel(HWND hwnd, int fadeLevel)
+bool ApplyPercent(HWND hwnd, OpacityPercent percent)
 {
-    if (fadeLevel == 0) {
+    if (FadeLevel(percent) == 0) {
         const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
         (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style & ~kLayeredMask);  // not detectable
         return true;
@@ -17,7 +17,7 @@ bool ApplyFadeLevel(HWND hwnd, int fadeLevel)
     const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
     (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style | kLayeredMask);
     // The platform's own failures (a window that went away) are not detected.
-    (void)setLayeredAttributes(hwnd, 0, static_cast<BYTE>(255 - fadeLevel), LWA_ALPHA);
+    (void)setLayeredAttributes(hwnd, 0, AlphaFor(percent), LWA_ALPHA);
     return true;
 }
 
@@ -44,11 +44,10 @@ SetLayeredWindowAttributesProc ResolveLayeredAttributes()
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
 {
     try {
-        const int fadeLevel = FadeLevel(percent);
         const HWND hwnd = FindWindowW(className, nullptr);
         if (!IsWindow(hwnd))
             return false;
-        return ApplyFadeLevel(hwnd, fadeLevel);
+        return ApplyPercent(hwnd, percent);
     } catch (...) {
         return false;
     }
@@ -57,7 +56,7 @@ bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent)
 {
     try {
-        return ApplyFadeLevel(hwnd, FadeLevel(percent));
+        return ApplyPercent(hwnd, percent);
     } catch (...) {
         return false;
     }

@@ -2,15 +2,13 @@
 
 #include "scoped_key.h"
 
-#include <memory>
-
 namespace {
 
 // A buffer for `bytes` bytes of value data plus one spare code unit, so that a
 // value stored without terminator can still be terminated inside the buffer.
-std::unique_ptr<WCHAR[]> NewValueBuffer(DWORD bytes)
+WCHAR* AllocateValueBuffer(TextHolder& buffer, DWORD bytes)
 {
-    return std::unique_ptr<WCHAR[]>(NewText(bytes / 2 + 1));
+    return buffer.Allocate(bytes / 2 + 1);
 }
 
 LSTATUS QueryInto(HKEY key, LPCWSTR valueName, WCHAR* buffer, DWORD* size)
@@ -42,24 +40,26 @@ RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* siz
             *size = kDefaultReadChars;
         holder.Release();
         *size = 2 * *size + 2;
-        std::unique_ptr<WCHAR[]> buffer = NewValueBuffer(*size);
+        TextHolder buffer;
+        WCHAR* data = AllocateValueBuffer(buffer, *size);
 
         ScopedKey key;
         if (RegOpenKeyExW(root, subkey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
             return RegStatus::OpenFailed;
 
-        LSTATUS result = QueryInto(key.Get(), valueName, buffer.get(), size);
+        LSTATUS result = QueryInto(key.Get(), valueName, data, size);
         if (result == ERROR_MORE_DATA) {
             // `size` now holds the bytes the value needs.
-            std::unique_ptr<WCHAR[]> second = NewValueBuffer(*size);
-            result = QueryInto(key.Get(), valueName, second.get(), size);
-            buffer = std::move(second);
+            TextHolder second;
+            data = AllocateValueBuffer(second, *size);
+            result = QueryInto(key.Get(), valueName, data, size);
+            buffer.Take(second);
         }
         if (result != ERROR_SUCCESS)
             return RegStatus::ReadFailed;
 
-        buffer[*size / 2] = L'\0';
-        holder.Take(buffer.release());
+        data[*size / 2] = L'\0';
+        holder.Take(buffer);
         return RegStatus::Success;
     } catch (...) {
         holder.Release();

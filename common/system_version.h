@@ -12,3 +12,9 @@ struct SystemVersion {
 SystemVersion CaptureSystemVersion();
 
 extern SystemVersion gSystemVersion;
+
+// Windows 2000 (minor version 0) has no start menu that could be made transparent.
+inline bool StartMenuSupported()
+{
+    return gSystemVersion.minor != 0;
+}

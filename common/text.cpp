@@ -13,10 +13,23 @@ WCHAR* NewText(std::size_t units)
     return new WCHAR[units];
 }
 
+WCHAR* TextHolder::Allocate(std::size_t units)
+{
+    Take(NewText(units));
+    return text_;
+}
+
 void TextHolder::Take(WCHAR* text)
 {
     Release();
     text_ = text;
+}
+
+void TextHolder::Take(TextHolder& other)
+{
+    WCHAR* const text = other.text_;
+    other.text_ = nullptr;
+    Take(text);
 }
 
 void TextHolder::Release()

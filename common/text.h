@@ -9,7 +9,7 @@
 std::size_t TextLength(LPCWSTR text);
 
 // A new buffer of `units` code units; throws std::bad_alloc when memory runs out.
-// The caller owns the buffer and frees it with delete[] (or hands it to a TextHolder).
+// The caller hands it to a TextHolder, which frees it.
 WCHAR* NewText(std::size_t units);
 
 // Holds one text or nothing. Starts empty; releasing frees the text and empties
@@ -24,8 +24,15 @@ public:
     bool Empty() const { return text_ == nullptr; }
     LPCWSTR Text() const { return text_; }
 
+    // A new buffer of `units` code units in place of what was held, to be
+    // written through the pointer returned. When memory runs out it throws
+    // std::bad_alloc and what was held stays.
+    WCHAR* Allocate(std::size_t units);
     // Takes ownership of a buffer from NewText, releasing what was held before.
     void Take(WCHAR* text);
+    // Takes over what `other` holds, releasing what was held before; `other`
+    // is left empty.
+    void Take(TextHolder& other);
     void Release();
 
 private:

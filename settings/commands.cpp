@@ -5,54 +5,50 @@
 #include "settings_state.h"
 #include "store.h"
 #include "system_version.h"
-#include "text.h"
+#include "target.h"
 #include "working_folder.h"
 
 #include <commctrl.h>
 
-#include <memory>
-
 namespace {
 
-constexpr OpacityPercent kRecommendedTaskbar = 70;
-constexpr OpacityPercent kRecommendedStartMenu = 75;
 constexpr OpacityPercent kOpaque = 100;
 
-// Moving the thumb sends no WM_HSCROLL, so the commit that follows is the only one.
-void MoveThumb(HWND slider, OpacityPercent percent)
+// Recommended: the target's recommended percentage, switched on; otherwise
+// opaque and switched off. The percentage is applied on this thread before the
+// switch changes, also in real-time mode: a commit that is not from a slider
+// leaves nothing pending.
+void SetTarget(const Target& target, bool recommended)
 {
-    (void)SendMessageW(slider, TBM_SETPOS, TRUE, percent);
+    const OpacityPercent percent = recommended ? target.recommendedPercent : kOpaque;
+    target.percent.store(percent, std::memory_order_relaxed);
+    MoveThumb(target, percent);
+    (void)CommitTargetPercent(target, false);
+    target.enabled = recommended ? 1 : 0;
+    (void)SetTargetEnable(target, false);
 }
 
-// The percentage is applied on this thread before the switch changes, also in
-// real-time mode: a commit that is not from a slider leaves nothing pending.
-void SetBothTargets(OpacityPercent taskbarPercent, OpacityPercent startMenuPercent, bool enabled)
+// Recommended or restore: false only on a failure caught here.
+bool SetBothTargets(bool recommended)
 {
-    gSettings.taskbarPercent.store(taskbarPercent, std::memory_order_relaxed);
-    MoveThumb(gControls.IDC_TASKBAR_SLIDER, taskbarPercent);
-    (void)CommitTaskbarPercent(false);
-    gSettings.taskbarEnabled = enabled ? 1 : 0;
-    (void)SetTaskbarEnable(false);
-
-    // Windows 2000 has no start menu that could be made transparent.
-    if (gSystemVersion.minor == 0)
-        return;
-    gSettings.startMenuPercent.store(startMenuPercent, std::memory_order_relaxed);
-    MoveThumb(gControls.IDC_STARTMENU_SLIDER, startMenuPercent);
-    (void)CommitStartMenuPercent(false);
-    gSettings.startMenuEnabled = enabled ? 1 : 0;
-    (void)SetStartMenuEnable(false);
+    try {
+        SetTarget(kTaskbarTarget, recommended);
+        if (StartMenuSupported())
+            SetTarget(kStartMenuTarget, recommended);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
 
-WCHAR* NewAutoStartEntry(LPCWSTR applierPath)
+void MakeAutoStartEntry(LPCWSTR applierPath, TextHolder& entry)
 {
     // Unquoted, a path with blanks lets the system try each shorter prefix as a
     // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
-    WCHAR* entry = NewText(TextLength(applierPath) + 3);
-    (void)wsprintfW(entry, L"\"%s\"", applierPath);
-    return entry;
+    WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
+    (void)wsprintfW(text, L"\"%s\"", applierPath);
 }
 
 bool RouteCommand(WPARAM wParam)
@@ -104,14 +100,12 @@ bool ApplyNow()
 {
     try {
         bool result = true;
-        if (gSettings.taskbarEnabled != 0 &&
-            !ApplyOpacityToClass(L"Shell_TrayWnd",
-                                 gSettings.taskbarPercent.load(std::memory_order_relaxed)))
-            result = false;
-        if (gSettings.startMenuEnabled != 0 &&
-            !ApplyOpacityToClass(L"DV2ControlHost",
-                                 gSettings.startMenuPercent.load(std::memory_order_relaxed)))
-            result = false;
+        for (const Target* target : kTargets) {
+            if (target->enabled != 0 &&
+                !ApplyOpacityToClass(target->names.windowClass,
+                                     target->percent.load(std::memory_order_relaxed)))
+                result = false;
+        }
         return result;
     } catch (...) {
         return false;
@@ -120,22 +114,12 @@ bool ApplyNow()
 
 bool ApplyRecommended()
 {
-    try {
-        SetBothTargets(kRecommendedTaskbar, kRecommendedStartMenu, true);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SetBothTargets(true);
 }
 
 bool RestoreAll()
 {
-    try {
-        SetBothTargets(kOpaque, kOpaque, false);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SetBothTargets(false);
 }
 
 bool ToggleAutoStart()
@@ -150,13 +134,13 @@ bool ToggleAutoStart()
             return true;
         }
         (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
-        WCHAR* applierPath = nullptr;
-        if (!BuildApplierPath(&applierPath))
+        TextHolder path;
+        if (!BuildApplierPath(path))
             return true;  // no working folder: the box stays checked, nothing is written
-        std::unique_ptr<WCHAR[]> path(applierPath);
-        const std::unique_ptr<WCHAR[]> entry(NewAutoStartEntry(path.get()));
-        path.reset();
-        (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.get());
+        TextHolder entry;
+        MakeAutoStartEntry(path.Text(), entry);
+        path.Release();
+        (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
         return true;
     } catch (...) {
         return false;

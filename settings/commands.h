@@ -1,6 +1,8 @@
 // The dialog's commands and the routing of WM_COMMAND and WM_HSCROLL to them.
 #pragma once
 
+#include "text.h"
+
 #include <windows.h>
 
 // False for a control id that no command takes.
@@ -16,6 +18,5 @@ bool ToggleAutoStart();
 inline constexpr WCHAR kAutoStartValueName[] = L"Mistvane";
 
 // The entry's text for an applier path: the path in double quotation marks.
-// A new buffer of the path's length + 3 units that the caller frees with
-// delete[]; throws std::bad_alloc when memory runs out.
-WCHAR* NewAutoStartEntry(LPCWSTR applierPath);
+// Throws std::bad_alloc, with `entry` as it was, when memory runs out.
+void MakeAutoStartEntry(LPCWSTR applierPath, TextHolder& entry);

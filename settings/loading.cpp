@@ -2,45 +2,38 @@
 
 #include "commands.h"
 #include "control_handles.h"
+#include "percent_text.h"
 #include "settings_state.h"
 #include "store.h"
-#include "stored_text.h"
+#include "stored_settings.h"
 #include "system_version.h"
-#include "text.h"
+#include "target.h"
 #include "working_folder.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
 
-#include <memory>
-
 namespace {
 
-// "100%" and its terminator take 5; one unit to spare.
-constexpr std::size_t kPercentTextUnits = 6;
 const LPARAM kSliderRange = MAKELPARAM(0, 100);
 
-// Older releases kept the taskbar's percentage under this name.
-const WCHAR kLegacyPercentValue[] = L"Percents";
-
 // The holder is emptied after each judgement, so that every read starts empty.
+// An absent switch leaves the flag at its start value.
 void ReadSwitch(LPCWSTR valueName, TextHolder& text, std::uint8_t& flag)
 {
-    if (!ReadStoredText(Hive::User, SettingsKey, valueName, text))
-        return;
-    flag = IsTrueText(text.Text()) ? 1 : 0;
-    text.Release();
+    const StoredSwitch stored = ReadStoredSwitch(SettingsKey, valueName, text);
+    if (stored != StoredSwitch::Absent)
+        flag = stored == StoredSwitch::On ? 1 : 0;
 }
 
 // True when the value is present, whether its text was taken or not.
 bool ReadPercent(LPCWSTR valueName, TextHolder& text, std::atomic<std::uint8_t>& percent)
 {
-    if (!ReadStoredText(Hive::User, SettingsKey, valueName, text))
-        return false;
-    if (IsValidPercentText(text.Text()))
-        percent.store(PercentTextValue(text.Text()), std::memory_order_relaxed);
-    text.Release();
-    return true;
+    BYTE value = 0;
+    const StoredPercent stored = ReadStoredPercent(SettingsKey, valueName, text, &value);
+    if (stored == StoredPercent::Valid)
+        percent.store(value, std::memory_order_relaxed);
+    return stored != StoredPercent::Absent;
 }
 
 void SetSliderRange(HWND slider)
@@ -48,69 +41,42 @@ void SetSliderRange(HWND slider)
     (void)SendMessageW(slider, TBM_SETRANGE, TRUE, kSliderRange);
 }
 
-void MoveThumb(HWND slider, OpacityPercent percent)
+void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuffer)
 {
-    (void)SendMessageW(slider, TBM_SETPOS, TRUE, percent);
-}
-
-void ShowPercent(HWND percentText, OpacityPercent percent, WCHAR* buffer)
-{
-    (void)wsprintfW(buffer, L"%d%%", static_cast<int>(percent));
-    (void)SetWindowTextW(percentText, buffer);
-}
-
-// Rewrites the value in its normal form, then shows it on the slider and beside it.
-void StoreAndShowPercent(LPCWSTR valueName, HWND slider, HWND percentText,
-                         OpacityPercent percent, WCHAR* buffer)
-{
-    (void)wsprintfW(buffer, L"%d", static_cast<int>(percent));
-    (void)WriteStoredText(Hive::User, SettingsKey, valueName, buffer);
-    MoveThumb(slider, percent);
-    ShowPercent(percentText, percent, buffer);
-}
-
-void LoadTaskbar(TextHolder& text, WCHAR* percentBuffer)
-{
-    ReadSwitch(L"Taskbar_Enable", text, gSettings.taskbarEnabled);
-    (void)SetTaskbarEnable(false);
-    SetSliderRange(gControls.IDC_TASKBAR_SLIDER);
-    // The legacy value counts only where the current one is absent, and goes in
-    // any case, so that an older text cannot come back later.
-    if (!ReadPercent(L"Taskbar_Percents", text, gSettings.taskbarPercent))
-        (void)ReadPercent(kLegacyPercentValue, text, gSettings.taskbarPercent);
-    (void)RemoveStoredValue(Hive::User, SettingsKey, kLegacyPercentValue);
-    StoreAndShowPercent(L"Taskbar_Percents", gControls.IDC_TASKBAR_SLIDER,
-                        gControls.IDC_TASKBAR_PERCENT,
-                        gSettings.taskbarPercent.load(std::memory_order_relaxed), percentBuffer);
-}
-
-void LoadStartMenu(TextHolder& text, WCHAR* percentBuffer)
-{
-    ReadSwitch(L"StartMenu_Enable", text, gSettings.startMenuEnabled);
-    (void)SetStartMenuEnable(false);
-    SetSliderRange(gControls.IDC_STARTMENU_SLIDER);
-    (void)ReadPercent(L"StartMenu_Percents", text, gSettings.startMenuPercent);
-    StoreAndShowPercent(L"StartMenu_Percents", gControls.IDC_STARTMENU_SLIDER,
-                        gControls.IDC_STARTMENU_PERCENT,
-                        gSettings.startMenuPercent.load(std::memory_order_relaxed),
-                        percentBuffer);
+    ReadSwitch(target.names.enableValue, text, target.enabled);
+    (void)SetTargetEnable(target, false);
+    SetSliderRange(target.slider);
+    const bool present = ReadPercent(target.names.percentValue, text, target.percent);
+    if (target.legacyPercentValue != nullptr) {
+        // The legacy value counts only where the current one is absent, and goes
+        // in any case, so that an older text cannot come back later.
+        if (!present)
+            (void)ReadPercent(target.legacyPercentValue, text, target.percent);
+        (void)RemoveStoredValue(Hive::User, SettingsKey, target.legacyPercentValue);
+    }
+    // Rewritten in its normal form, then shown on the slider and beside it.
+    const OpacityPercent percent = target.percent.load(std::memory_order_relaxed);
+    percentBuffer.Store(target.names.percentValue, percent);
+    MoveThumb(target, percent);
+    percentBuffer.Show(target.percentText, percent);
 }
 
 // Windows 2000 has no start menu that could be made transparent. Its stored
 // percentage is left alone for a later run on a system that has one.
-void DisableStartMenu(WCHAR* percentBuffer)
+void DisableStartMenu(PercentText& percentBuffer)
 {
-    gSettings.startMenuPercent.store(100, std::memory_order_relaxed);
-    SetSliderRange(gControls.IDC_STARTMENU_SLIDER);
-    MoveThumb(gControls.IDC_STARTMENU_SLIDER, 100);
-    ShowPercent(gControls.IDC_STARTMENU_PERCENT, 100, percentBuffer);
-    gSettings.startMenuEnabled = 0;
-    (void)SetStartMenuEnable(false);
-    (void)EnableWindow(gControls.IDC_STARTMENU_ENABLE, FALSE);
+    const Target& target = kStartMenuTarget;
+    target.percent.store(100, std::memory_order_relaxed);
+    SetSliderRange(target.slider);
+    MoveThumb(target, 100);
+    percentBuffer.Show(target.percentText, 100);
+    target.enabled = 0;
+    (void)SetTargetEnable(target, false);
+    (void)EnableWindow(target.checkBox, FALSE);
     // The notice lies over the three, so it is shown only once they are hidden.
-    (void)ShowWindow(gControls.IDC_STARTMENU_LABEL, SW_HIDE);
-    (void)ShowWindow(gControls.IDC_STARTMENU_SLIDER, SW_HIDE);
-    (void)ShowWindow(gControls.IDC_STARTMENU_PERCENT, SW_HIDE);
+    (void)ShowWindow(target.label, SW_HIDE);
+    (void)ShowWindow(target.slider, SW_HIDE);
+    (void)ShowWindow(target.percentText, SW_HIDE);
     (void)ShowWindow(gControls.IDC_STARTMENU_UNSUPPORTED, SW_SHOW);
 }
 
@@ -118,13 +84,12 @@ void DisableStartMenu(WCHAR* percentBuffer)
 // folder that the program now runs from.
 void LoadAutoStart(TextHolder& text)
 {
-    WCHAR* applierPath = nullptr;
-    if (!BuildApplierPath(&applierPath)) {
+    TextHolder path;
+    if (!BuildApplierPath(path)) {
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
         return;
     }
-    const std::unique_ptr<WCHAR[]> path(applierPath);
-    if (!PathFileExistsW(path.get())) {
+    if (!PathFileExistsW(path.Text())) {
         (void)RemoveStoredValue(Hive::Machine, RunKey, kAutoStartValueName);
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
         return;
@@ -134,8 +99,9 @@ void LoadAutoStart(TextHolder& text)
     text.Release();
     gSettings.autoStartEnabled = 1;
     (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
-    const std::unique_ptr<WCHAR[]> entry(NewAutoStartEntry(path.get()));
-    (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.get());
+    TextHolder entry;
+    MakeAutoStartEntry(path.Text(), entry);
+    (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
 }
 
 }  // namespace
@@ -143,23 +109,23 @@ void LoadAutoStart(TextHolder& text)
 bool LoadSettingsIntoDialog()
 {
     try {
-        gSettings.taskbarPercent.store(70, std::memory_order_relaxed);
-        gSettings.startMenuPercent.store(75, std::memory_order_relaxed);
-        gSettings.taskbarEnabled = 1;
-        gSettings.startMenuEnabled = 1;
+        for (const Target* target : kTargets) {
+            target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
+            target->enabled = 1;
+        }
         gSettings.autoStartEnabled = 0;
         gSettings.realTimeEnabled = 0;
 
         TextHolder text;
-        const std::unique_ptr<WCHAR[]> percentBuffer(NewText(kPercentTextUnits));
+        PercentText percentBuffer;
 
-        LoadTaskbar(text, percentBuffer.get());
-        if (gSystemVersion.minor != 0)
-            LoadStartMenu(text, percentBuffer.get());
+        LoadTarget(kTaskbarTarget, text, percentBuffer);
+        if (StartMenuSupported())
+            LoadTarget(kStartMenuTarget, text, percentBuffer);
         else
-            DisableStartMenu(percentBuffer.get());
+            DisableStartMenu(percentBuffer);
 
-        ReadSwitch(L"RealTime_Enable", text, gSettings.realTimeEnabled);
+        ReadSwitch(kRealTimeValueName, text, gSettings.realTimeEnabled);
         (void)SetRealTimeEnable(false);
 
         LoadAutoStart(text);

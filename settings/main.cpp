@@ -38,20 +38,18 @@ void EndWorker()
 
 bool WriteProductRecord()
 {
-    WCHAR* folder = nullptr;
     try {
         // Failed writes are left alone: a limited user may not write the
         // machine-wide hive and still gets the dialog.
-        if (GetWorkingFolder(&folder)) {
-            (void)WriteStoredText(Hive::Machine, MakerKey, kProductId, folder);
-            delete[] folder;
-            folder = nullptr;
+        TextHolder folder;
+        if (GetWorkingFolder(folder)) {
+            (void)WriteStoredText(Hive::Machine, MakerKey, kProductId, folder.Text());
+            folder.Release();
         }
         (void)WriteStoredText(Hive::Machine, SettingsKey, L"ProductID", kProductId);
         (void)WriteStoredText(Hive::Machine, SettingsKey, L"BuildVersion", kBuildVersion);
         return true;
     } catch (...) {
-        delete[] folder;
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #include "realtime_worker.h"
 
-#include "settings_state.h"
+#include "target.h"
 
 #include <atomic>
 
@@ -13,12 +13,11 @@ std::atomic<bool> gStopRequested{false};
 // The percentage is read before the flag is cleared. A commit that sets the flag
 // between the two is consumed with the older percentage; its own reaches the
 // window with the target's next commit, such as the TB_ENDTRACK that ends a drag.
-void ApplyPending(std::atomic<std::uint8_t>& pending, const std::atomic<std::uint8_t>& percent,
-                  LPCWSTR windowClass)
+void ApplyPending(const Target& target)
 {
-    const OpacityPercent value = percent.load(std::memory_order_relaxed);
-    pending.store(0, std::memory_order_relaxed);
-    (void)ApplyOpacityToClass(windowClass, value);
+    const OpacityPercent value = target.percent.load(std::memory_order_relaxed);
+    target.pending.store(0, std::memory_order_relaxed);
+    (void)ApplyOpacityToClass(target.names.windowClass, value);
 }
 
 }  // namespace
@@ -27,17 +26,18 @@ DWORD WINAPI RealTimeWorker(LPVOID)
 {
     try {
         while (!gStopRequested.load(std::memory_order_acquire)) {
-            // Acquire pairs with the commit's release: a set flag brings its percentage.
-            if (gSettings.taskbarPending.load(std::memory_order_acquire) != 0) {
-                ApplyPending(gSettings.taskbarPending, gSettings.taskbarPercent, L"Shell_TrayWnd");
-                if (gSettings.startMenuPending.load(std::memory_order_acquire) == 0)
-                    continue;  // flags set meanwhile are looked at again at once
-            } else if (gSettings.startMenuPending.load(std::memory_order_acquire) == 0) {
-                Sleep(kIdleMilliseconds);
-                continue;
+            // The taskbar comes first; after an application the flags are looked
+            // at again at once, without a sleep.
+            bool applied = false;
+            for (const Target* target : kTargets) {
+                // Acquire pairs with the commit's release: a set flag brings its percentage.
+                if (target->pending.load(std::memory_order_acquire) != 0) {
+                    ApplyPending(*target);
+                    applied = true;
+                }
             }
-            ApplyPending(gSettings.startMenuPending, gSettings.startMenuPercent,
-                         L"DV2ControlHost");
+            if (!applied)
+                Sleep(kIdleMilliseconds);
         }
         // Served: a worker started again runs until its own request.
         gStopRequested.store(false, std::memory_order_release);

@@ -1,35 +1,15 @@
 #include "settings_state.h"
 
 #include "control_handles.h"
+#include "percent_text.h"
 #include "store.h"
-#include "text.h"
+#include "target.h"
 
 #include <commctrl.h>
-
-#include <memory>
 
 SettingsState gSettings;
 
 namespace {
-
-// "100%" and its terminator take 5; one unit to spare.
-constexpr std::size_t kPercentTextUnits = 6;
-
-struct SwitchControls {
-    HWND checkBox;
-    HWND label;
-    HWND slider;
-    HWND percentText;
-};
-
-struct PercentTarget {
-    std::atomic<std::uint8_t>& percent;
-    std::atomic<std::uint8_t>& pending;
-    HWND slider;
-    HWND percentText;
-    LPCWSTR valueName;
-    LPCWSTR windowClass;
-};
 
 void Flip(std::uint8_t& flag)
 {
@@ -48,69 +28,33 @@ void ShowCheck(HWND checkBox, std::uint8_t flag)
     (void)SendMessageW(checkBox, BM_SETCHECK, flag != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void ShowTargetSwitch(LPCWSTR valueName, std::uint8_t flag, const SwitchControls& controls)
-{
-    StoreSwitch(valueName, flag);
-    ShowCheck(controls.checkBox, flag);
-    const BOOL enable = flag != 0 ? TRUE : FALSE;
-    (void)EnableWindow(controls.label, enable);
-    (void)EnableWindow(controls.slider, enable);
-    (void)EnableWindow(controls.percentText, enable);
-}
-
-bool CommitPercent(const PercentTarget& target, bool fromSlider)
-{
-    // Only the low byte counts: the slider's range is 0..100.
-    const std::uint8_t percent =
-        static_cast<std::uint8_t>(SendMessageW(target.slider, TBM_GETPOS, 0, 0));
-    target.percent.store(percent, std::memory_order_relaxed);
-
-    std::unique_ptr<WCHAR[]> text(NewText(kPercentTextUnits));
-    (void)wsprintfW(text.get(), L"%d", static_cast<int>(percent));
-    (void)WriteStoredText(Hive::User, SettingsKey, target.valueName, text.get());
-    (void)wsprintfW(text.get(), L"%d%%", static_cast<int>(percent));
-    (void)SetWindowTextW(target.percentText, text.get());
-    text.reset();
-
-    if (!fromSlider)
-        return ApplyOpacityToClass(target.windowClass, percent);
-    // The percentage above must be visible to the worker once it sees the flag.
-    if (gSettings.realTimeEnabled != 0)
-        target.pending.store(1, std::memory_order_release);
-    return true;
-}
-
 }  // namespace
 
-bool SetTaskbarEnable(bool toggle)
+bool SetTargetEnable(const Target& target, bool toggle)
 {
     try {
         if (toggle)
-            Flip(gSettings.taskbarEnabled);
-        ShowTargetSwitch(L"Taskbar_Enable", gSettings.taskbarEnabled,
-                         SwitchControls{gControls.IDC_TASKBAR_ENABLE, gControls.IDC_TASKBAR_LABEL,
-                                        gControls.IDC_TASKBAR_SLIDER,
-                                        gControls.IDC_TASKBAR_PERCENT});
+            Flip(target.enabled);
+        StoreSwitch(target.names.enableValue, target.enabled);
+        ShowCheck(target.checkBox, target.enabled);
+        const BOOL enable = target.enabled != 0 ? TRUE : FALSE;
+        (void)EnableWindow(target.label, enable);
+        (void)EnableWindow(target.slider, enable);
+        (void)EnableWindow(target.percentText, enable);
         return true;
     } catch (...) {
         return false;
     }
+}
+
+bool SetTaskbarEnable(bool toggle)
+{
+    return SetTargetEnable(kTaskbarTarget, toggle);
 }
 
 bool SetStartMenuEnable(bool toggle)
 {
-    try {
-        if (toggle)
-            Flip(gSettings.startMenuEnabled);
-        ShowTargetSwitch(L"StartMenu_Enable", gSettings.startMenuEnabled,
-                         SwitchControls{gControls.IDC_STARTMENU_ENABLE,
-                                        gControls.IDC_STARTMENU_LABEL,
-                                        gControls.IDC_STARTMENU_SLIDER,
-                                        gControls.IDC_STARTMENU_PERCENT});
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SetTargetEnable(kStartMenuTarget, toggle);
 }
 
 bool SetRealTimeEnable(bool toggle)
@@ -118,7 +62,7 @@ bool SetRealTimeEnable(bool toggle)
     try {
         if (toggle)
             Flip(gSettings.realTimeEnabled);
-        StoreSwitch(L"RealTime_Enable", gSettings.realTimeEnabled);
+        StoreSwitch(kRealTimeValueName, gSettings.realTimeEnabled);
         ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
         // In real-time mode the worker applies every slider move; a button that
         // applies the same values again has nothing to add.
@@ -129,28 +73,36 @@ bool SetRealTimeEnable(bool toggle)
     }
 }
 
-bool CommitTaskbarPercent(bool fromSlider)
+bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
     try {
-        return CommitPercent(PercentTarget{gSettings.taskbarPercent, gSettings.taskbarPending,
-                                           gControls.IDC_TASKBAR_SLIDER,
-                                           gControls.IDC_TASKBAR_PERCENT, L"Taskbar_Percents",
-                                           L"Shell_TrayWnd"},
-                             fromSlider);
+        // Only the low byte counts: the slider's range is 0..100.
+        const std::uint8_t percent =
+            static_cast<std::uint8_t>(SendMessageW(target.slider, TBM_GETPOS, 0, 0));
+        target.percent.store(percent, std::memory_order_relaxed);
+        {  // the text's buffer is gone before the window is touched
+            PercentText text;
+            text.Store(target.names.percentValue, percent);
+            text.Show(target.percentText, percent);
+        }
+
+        if (!fromSlider)
+            return ApplyOpacityToClass(target.names.windowClass, percent);
+        // The percentage above must be visible to the worker once it sees the flag.
+        if (gSettings.realTimeEnabled != 0)
+            target.pending.store(1, std::memory_order_release);
+        return true;
     } catch (...) {
         return false;
     }
 }
 
+bool CommitTaskbarPercent(bool fromSlider)
+{
+    return CommitTargetPercent(kTaskbarTarget, fromSlider);
+}
+
 bool CommitStartMenuPercent(bool fromSlider)
 {
-    try {
-        return CommitPercent(PercentTarget{gSettings.startMenuPercent, gSettings.startMenuPending,
-                                           gControls.IDC_STARTMENU_SLIDER,
-                                           gControls.IDC_STARTMENU_PERCENT, L"StartMenu_Percents",
-                                           L"DV2ControlHost"},
-                             fromSlider);
-    } catch (...) {
-        return false;
-    }
+    return CommitTargetPercent(kStartMenuTarget, fromSlider);
 }

@@ -4,6 +4,8 @@
 
 #include "opacity.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -27,13 +29,20 @@ extern SettingsState gSettings;
 static_assert(sizeof(SettingsState) == 8, "the settings state is one byte a field");
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need no lock");
 
+struct Target;
+
+// Real-time mode's switch text under SettingsKey.
+inline constexpr WCHAR kRealTimeValueName[] = L"RealTime_Enable";
+
 // Switches. toggle true: flip the flag first; false: store and show the flag as
 // the caller set it.
+bool SetTargetEnable(const Target& target, bool toggle);
 bool SetTaskbarEnable(bool toggle);
 bool SetStartMenuEnable(bool toggle);
 bool SetRealTimeEnable(bool toggle);
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
 // to the worker in real-time mode; false: applied at once.
+bool CommitTargetPercent(const Target& target, bool fromSlider);
 bool CommitTaskbarPercent(bool fromSlider);
 bool CommitStartMenuPercent(bool fromSlider);

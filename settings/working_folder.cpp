@@ -1,9 +1,5 @@
 #include "working_folder.h"
 
-#include "text.h"
-
-#include <memory>
-
 namespace {
 
 // A path of at most 520 characters, the trailing backslash included, and its terminator.
@@ -15,18 +11,15 @@ constexpr std::size_t kApplierNameLength = sizeof kApplierName / sizeof kApplier
 
 }  // namespace
 
-bool GetWorkingFolder(WCHAR** folder)
+bool GetWorkingFolder(TextHolder& folder)
 {
-    *folder = nullptr;
     try {
-        *folder = NewText(kFolderUnits);
-        WCHAR* text = *folder;
+        WCHAR* const text = folder.Allocate(kFolderUnits);
         // A directory that does not fit is not copied: the answer is then the
         // size it would need, terminator included, and the buffer holds nothing.
         const DWORD length = GetCurrentDirectoryW(kFolderCapacity, text);
         if (length == 0 || length >= kFolderCapacity) {
-            delete[] text;
-            *folder = nullptr;
+            folder.Release();
             return false;
         }
         // Only a drive root comes with its backslash already.
@@ -36,21 +29,19 @@ bool GetWorkingFolder(WCHAR** folder)
         }
         return true;
     } catch (...) {
-        delete[] *folder;
-        *folder = nullptr;
+        folder.Release();
         return false;
     }
 }
 
-bool BuildApplierPath(WCHAR** path)
+bool BuildApplierPath(TextHolder& path)
 {
-    *path = nullptr;
-    WCHAR* folderText = nullptr;
-    if (!GetWorkingFolder(&folderText))
+    path.Release();
+    TextHolder folder;
+    if (!GetWorkingFolder(folder))
         return false;
-    const std::unique_ptr<WCHAR[]> folder(folderText);
-    *path = NewText(TextLength(folder.get()) + kApplierNameLength + 1);
+    WCHAR* const text = path.Allocate(TextLength(folder.Text()) + kApplierNameLength + 1);
     // The wide wsprintfW takes %s as a wide text, in both builds.
-    (void)wsprintfW(*path, L"%s%s", folder.get(), kApplierName);
+    (void)wsprintfW(text, L"%s%s", folder.Text(), kApplierName);
     return true;
 }

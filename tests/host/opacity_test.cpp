@@ -64,9 +64,25 @@ TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
 
 TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
 {
+    const struct {
+        int percent;
+        int fadeLevel;
+        int alpha;
+    } cases[] = {
+        {0, 255, 0},   {1, 252, 3},   {10, 229, 26}, {25, 191, 64},  {40, 153, 102},
+        {50, 127, 128}, {70, 76, 179}, {75, 63, 192}, {90, 25, 230}, {99, 2, 253},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_EQ(FadeLevel(static_cast<OpacityPercent>(c.percent)), c.fadeLevel);
+        EXPECT_EQ(AlphaFor(static_cast<OpacityPercent>(c.percent)), c.alpha);
+    }
+    // Rounded up everywhere below 100: the alpha reaches percent * 255 / 100,
+    // and one less would fall short of it.
     for (int percent = 0; percent < 100; ++percent) {
-        const int roundedUp = (percent * 255 + 99) / 100;
-        EXPECT_EQ(AlphaFor(static_cast<OpacityPercent>(percent)), roundedUp) << percent;
+        const int alpha = AlphaFor(static_cast<OpacityPercent>(percent));
+        EXPECT_GE(alpha * 100, percent * 255) << percent;
+        EXPECT_LT((alpha - 1) * 100, percent * 255) << percent;
     }
     EXPECT_EQ(FadeLevel(100), 0);
 }

@@ -2,8 +2,10 @@
 #include "dialog_fixture.h"
 
 #include "commands.h"
+#include "ignored_commands.h"
 #include "opacity.h"
 #include "resource.h"
+#include "settings_dialog.h"
 #include "store.h"
 #include "system_version.h"
 
@@ -18,18 +20,7 @@ protected:
     void SetUp() override
     {
         SettingsDialogTest::SetUp();
-        ASSERT_TRUE(Load());
-        sim::ClearCallLog();
-    }
-
-    // Starts again from a loaded dialog over what `prepare` puts in place.
-    void Restart(const std::function<void()>& prepare)
-    {
-        SettingsDialogTest::TearDown();
-        SettingsDialogTest::SetUp();
-        prepare();
-        ASSERT_TRUE(Load());
-        sim::ClearCallLog();
+        ASSERT_TRUE(Open());
     }
 };
 
@@ -41,13 +32,12 @@ bool Called(const char* name)
 
 TEST_F(CommandsTest, CommandOfAControlThatTakesNoneChangesNothing)
 {
-    for (const int id : {0, 2, IDC_SETTINGS_GROUP, IDC_VERSION_TEXT, IDC_STARTMENU_UNSUPPORTED,
-                         IDC_TASKBAR_PERCENT, 1020, 1025, 1030, IDC_TASKBAR_SLIDER,
-                         IDC_STARTMENU_SLIDER, 1040, 1044, 0xFFFF}) {
+    for (const int id : kIgnoredCommandIds) {
         SCOPED_TRACE(id);
         sim::ClearCallLog();
-        EXPECT_FALSE(RouteCommand(MAKEWPARAM(id, 0)));
-        EXPECT_FALSE(RouteCommand(MAKEWPARAM(id, IDC_TASKBAR_ENABLE)));
+        EXPECT_EQ(SettingsDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(id, 0), 0), FALSE);
+        EXPECT_EQ(SettingsDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(id, IDC_TASKBAR_ENABLE), 0),
+                  FALSE);
         EXPECT_TRUE(sim::CallLog().empty());
     }
 }
@@ -73,7 +63,7 @@ TEST_F(CommandsTest, CommandReachesItsOperationWhateverTheNotification)
     for (const auto& c : cases) {
         for (const WORD notification : {0, 1, 5, 0xFFFF}) {
             SCOPED_TRACE(testing::Message() << c.id << " with notification " << notification);
-            Restart(c.prepare);
+            ASSERT_TRUE(Reopen(c.prepare));
             EXPECT_EQ(Command(c.id, notification), TRUE);
             EXPECT_TRUE(c.done());
         }
@@ -145,12 +135,12 @@ TEST_F(CommandsTest, ApplyNowAppliesEachTargetThatIsOnAndTriesBoth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Restart([&] {
+        ASSERT_TRUE(Reopen([&] {
             Store(L"Taskbar_Percents", L"40");
             Store(L"StartMenu_Percents", L"60");
             Store(L"Taskbar_Enable", c.taskbarOn ? L"True" : L"False");
             Store(L"StartMenu_Enable", c.startMenuOn ? L"True" : L"False");
-        });
+        }));
         if (!c.taskbarThere) {
             ASSERT_TRUE(DestroyWindow(taskbar_));
         }
@@ -161,10 +151,10 @@ TEST_F(CommandsTest, ApplyNowAppliesEachTargetThatIsOnAndTriesBoth)
 
         EXPECT_EQ(ApplyNow(), c.result);
         if (c.taskbarThere) {
-            EXPECT_EQ(Alpha(taskbar_), c.taskbarOn ? AlphaFor(40) : -1);
+            EXPECT_EQ(Alpha(taskbar_), c.taskbarOn ? 102 : -1);
         }
         if (c.startMenuThere) {
-            EXPECT_EQ(Alpha(startMenu_), c.startMenuOn ? AlphaFor(60) : -1);
+            EXPECT_EQ(Alpha(startMenu_), c.startMenuOn ? 153 : -1);
         }
         // Nothing is stored and no control changes.
         for (const char* call : {"RegCreateKeyExW", "RegDeleteValueW", "SetWindowTextW",
@@ -179,20 +169,28 @@ TEST_F(CommandsTest, ApplyNowLeavesASwitchedOffTargetAsItIs)
     Click(gControls.IDC_TASKBAR_ENABLE);
     ASSERT_EQ(gSettings.taskbarEnabled, 0);
     EXPECT_TRUE(ApplyNow());
-    EXPECT_EQ(Alpha(taskbar_), AlphaFor(30));
+    EXPECT_EQ(Alpha(taskbar_), 77);
     EXPECT_EQ(Alpha(startMenu_), 192);
 }
+
+// What a command leaves of one target; alpha -1: not layered.
+struct TargetSet {
+    int percent;
+    const char* stored;
+    const char* shown;
+    int alpha;
+};
 
 struct BothTargetsCase {
     const char* what;
     bool (*command)();
-    int percent[2];
+    TargetSet target[2];
     bool on;
 };
 
 const BothTargetsCase kBothTargets[] = {
-    {"recommended", ApplyRecommended, {70, 75}, true},
-    {"restore all", RestoreAll, {100, 100}, false},
+    {"recommended", ApplyRecommended, {{70, "70", "70%", 179}, {75, "75", "75%", 192}}, true},
+    {"restore all", RestoreAll, {{100, "100", "100%", -1}, {100, "100", "100%", -1}}, false},
 };
 
 struct TargetView {
@@ -217,21 +215,16 @@ const TargetView kViews[2] = {
      L"StartMenu_Percents", L"StartMenu_Enable"},
 };
 
-int AlphaOfPercent(int percent)
+void ExpectTargetSetTo(const TargetView& view, const TargetSet& set, bool on)
 {
-    return percent == 100 ? -1 : AlphaFor(static_cast<OpacityPercent>(percent));
-}
-
-void ExpectTargetSetTo(const TargetView& view, int percent, bool on)
-{
-    EXPECT_EQ(Byte(gSettings.*view.percent), percent);
+    EXPECT_EQ(Byte(gSettings.*view.percent), set.percent);
     EXPECT_EQ(int(gSettings.*view.enabled), on ? 1 : 0);
-    EXPECT_EQ(Position(gControls.*view.slider), percent);
-    EXPECT_EQ(Text(gControls.*view.percentText), std::to_string(percent) + "%");
+    EXPECT_EQ(Position(gControls.*view.slider), set.percent);
+    EXPECT_EQ(Text(gControls.*view.percentText), set.shown);
     EXPECT_EQ(Checked(gControls.*view.checkBox), on);
     EXPECT_EQ(Enabled(gControls.*view.label), on);
     EXPECT_EQ(Enabled(gControls.*view.slider), on);
-    EXPECT_EQ(Stored(view.percentValue), std::to_string(percent));
+    EXPECT_EQ(Stored(view.percentValue), set.stored);
     EXPECT_EQ(Stored(view.enableValue), on ? "True" : "False");
 }
 
@@ -241,7 +234,7 @@ TEST_F(CommandsTest, RecommendedAndRestoreSetStoreShowAndApplyBothTargets)
 {
     for (const BothTargetsCase& c : kBothTargets) {
         SCOPED_TRACE(c.what);
-        Restart([&] {
+        ASSERT_TRUE(Reopen([&] {
             Store(L"Taskbar_Percents", L"10");
             Store(L"StartMenu_Percents", L"20");
             Store(L"Taskbar_Enable", c.on ? L"False" : L"True");
@@ -249,17 +242,17 @@ TEST_F(CommandsTest, RecommendedAndRestoreSetStoreShowAndApplyBothTargets)
             Store(L"RealTime_Enable", L"True");
             sim::AddFile(L"C:\\Tools\\Deriza.exe");
             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
-        });
+        }));
         (void)ApplyOpacityToClass(L"Shell_TrayWnd", 10);
         (void)ApplyOpacityToClass(L"DV2ControlHost", 20);
 
         EXPECT_TRUE(c.command());
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i == 0 ? "taskbar" : "start menu");
-            ExpectTargetSetTo(kViews[i], c.percent[i], c.on);
+            ExpectTargetSetTo(kViews[i], c.target[i], c.on);
         }
-        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
-        EXPECT_EQ(Alpha(startMenu_), AlphaOfPercent(c.percent[1]));
+        EXPECT_EQ(Alpha(taskbar_), c.target[0].alpha);
+        EXPECT_EQ(Alpha(startMenu_), c.target[1].alpha);
         EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
         EXPECT_EQ(gSettings.realTimeEnabled, 1);
         EXPECT_EQ(Stored(L"RealTime_Enable"), "True");
@@ -272,13 +265,13 @@ TEST_F(CommandsTest, RecommendedAndRestoreTouchOnlyTheTaskbarOnWindowsTwoThousan
 {
     for (const BothTargetsCase& c : kBothTargets) {
         SCOPED_TRACE(c.what);
-        Restart([] {
+        ASSERT_TRUE(Reopen([] {
             gSystemVersion = SystemVersion{5, 0};
             Store(L"StartMenu_Percents", L"20");
-        });
+        }));
         EXPECT_TRUE(c.command());
-        ExpectTargetSetTo(kViews[0], c.percent[0], c.on);
-        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
+        ExpectTargetSetTo(kViews[0], c.target[0], c.on);
+        EXPECT_EQ(Alpha(taskbar_), c.target[0].alpha);
         // The start menu as the loading left it.
         EXPECT_EQ(Byte(gSettings.startMenuPercent), 100);
         EXPECT_EQ(gSettings.startMenuEnabled, 0);
@@ -294,12 +287,12 @@ TEST_F(CommandsTest, RecommendedAndRestoreGoOnWithoutATaskbarWindow)
 {
     for (const BothTargetsCase& c : kBothTargets) {
         SCOPED_TRACE(c.what);
-        Restart([] {});
+        ASSERT_TRUE(Reopen());
         ASSERT_TRUE(DestroyWindow(taskbar_));
         EXPECT_TRUE(c.command());
-        ExpectTargetSetTo(kViews[0], c.percent[0], c.on);
-        ExpectTargetSetTo(kViews[1], c.percent[1], c.on);
-        EXPECT_EQ(Alpha(startMenu_), AlphaOfPercent(c.percent[1]));
+        ExpectTargetSetTo(kViews[0], c.target[0], c.on);
+        ExpectTargetSetTo(kViews[1], c.target[1], c.on);
+        EXPECT_EQ(Alpha(startMenu_), c.target[1].alpha);
     }
 }
 
@@ -307,12 +300,12 @@ TEST_F(CommandsTest, RecommendedAndRestoreWithARefusingStoreStillShowTheNewState
 {
     for (const BothTargetsCase& c : kBothTargets) {
         SCOPED_TRACE(c.what);
-        Restart([] { Store(L"Taskbar_Percents", L"10"); });
+        ASSERT_TRUE(Reopen([] { Store(L"Taskbar_Percents", L"10"); }));
         sim::RefuseWrites(HKEY_CURRENT_USER);
         EXPECT_TRUE(c.command());
-        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), std::to_string(c.percent[0]) + "%");
+        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), c.target[0].shown);
         EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.on);
-        EXPECT_EQ(Alpha(taskbar_), AlphaOfPercent(c.percent[0]));
+        EXPECT_EQ(Alpha(taskbar_), c.target[0].alpha);
         EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
     }
 }
@@ -321,22 +314,22 @@ TEST_F(CommandsTest, FailedBufferInACommitIsTheCommitsOwnAndTheCommandGoesOn)
 {
     for (const BothTargetsCase& c : kBothTargets) {
         SCOPED_TRACE(c.what);
-        Restart([] { Store(L"Taskbar_Percents", L"10"); });
+        ASSERT_TRUE(Reopen([] { Store(L"Taskbar_Percents", L"10"); }));
         sim::FailAllocation(1);  // the taskbar commit's text buffer
         EXPECT_TRUE(c.command());
-        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.percent[0]);
+        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.target[0].percent);
         EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
         EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "10%");
         EXPECT_EQ(Alpha(taskbar_), -1);
         EXPECT_EQ(Stored(L"Taskbar_Enable"), c.on ? "True" : "False");
-        ExpectTargetSetTo(kViews[1], c.percent[1], c.on);
+        ExpectTargetSetTo(kViews[1], c.target[1], c.on);
     }
 }
 
 TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
 {
     // Without the applier beside it the loading disables the box.
-    Restart([] { sim::AddFile(L"C:\\Tools\\Deriza.exe"); });
+    ASSERT_TRUE(Reopen([] { sim::AddFile(L"C:\\Tools\\Deriza.exe"); }));
     ASSERT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
     for (const auto& folder : {std::make_pair(L"C:\\Tools", "\"C:\\Tools\\Deriza.exe\""),
                                std::make_pair(L"C:\\Program Files\\Haze",
@@ -392,7 +385,7 @@ TEST_F(CommandsTest, AutoStartFailedAllocations)
     } cases[] = {{1, true}, {2, false}, {3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
-        Restart([] {});
+        ASSERT_TRUE(Reopen());
         sim::FailAllocation(c.nth);
         EXPECT_EQ(ToggleAutoStart(), c.result);
         EXPECT_EQ(gSettings.autoStartEnabled, 1);

@@ -1,7 +1,6 @@
 #include "dialog_fixture.h"
 
 #include "commands.h"
-#include "loading.h"
 #include "main_dialog.h"
 #include "resource.h"
 #include "settings_dialog.h"
@@ -14,22 +13,7 @@ const char kAbsent[] = "(absent)";
 
 namespace {
 
-// Routes as the program's dialog procedure does; the loading is left to the cases.
-INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        LookUpControls(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        return RouteCommand(wParam) ? TRUE : FALSE;
-    case WM_HSCROLL:
-        RouteHorizontalScroll(wParam, lParam);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+const char kStartError[] = "Haze Overdeck 启动出错！";
 
 std::string TextOrAbsent(HKEY root, LPCWSTR key, LPCWSTR name)
 {
@@ -43,33 +27,62 @@ std::string TextOrAbsent(HKEY root, LPCWSTR key, LPCWSTR name)
 
 void SettingsDialogTest::SetUp()
 {
-    sim::Reset();
-    gSystemVersion = SystemVersion{5, 1};
-    ClearSettingsState();
-    gControls = ControlHandles{};
-    taskbar_ = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
-    startMenu_ = sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
-    RegisterMainDialog();
-    dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, TestDialogProc, 0);
-    ASSERT_NE(dialog_, nullptr);
-    (void)ShowWindow(dialog_, SW_SHOW);
-    ASSERT_NE(gControls.IDC_RESTORE_ALL, nullptr) << "the controls were not looked up";
-    liveArraysAtStart_ = sim::LiveArrayAllocations();
-    sim::ClearCallLog();
+    StartFresh();
 }
 
 void SettingsDialogTest::TearDown()
 {
+    CheckWhatTheCaseLeft();
+}
+
+void SettingsDialogTest::StartFresh()
+{
+    sim::Reset();
+    gSystemVersion = SystemVersion{5, 1};
+    ClearSettingsState();
+    gControls = ControlHandles{};
+    dialog_ = nullptr;
+    reportedBoxes_ = 0;
+    taskbar_ = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
+    startMenu_ = sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
+    RegisterMainDialog();
+    liveArraysAtStart_ = sim::LiveArrayAllocations();
+}
+
+void SettingsDialogTest::CheckWhatTheCaseLeft()
+{
+    sim::OnSleep(nullptr);
+    sim::OnCall(nullptr);
     EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
-    EXPECT_TRUE(sim::MessageBoxes().empty()) << "something was reported to the user";
+    EXPECT_EQ(sim::MessageBoxes().size(), reportedBoxes_) << "something was reported to the user";
     EXPECT_EQ(sim::LiveArrayAllocations(), liveArraysAtStart_) << "a text buffer was left";
     sim::FailAllocation(0);
     gSystemVersion = SystemVersion{5, 1};
 }
 
-bool SettingsDialogTest::Load()
+bool SettingsDialogTest::Open()
 {
-    return LoadSettingsIntoDialog();
+    dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, SettingsDialogProc, 0);
+    EXPECT_NE(dialog_, nullptr);
+    (void)ShowWindow(dialog_, SW_SHOW);
+    EXPECT_NE(gControls.IDC_RESTORE_ALL, nullptr) << "the controls were not looked up";
+    sim::ClearCallLog();
+
+    const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+    reportedBoxes_ = boxes.size();
+    if (boxes.empty())
+        return true;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(sim::Narrow(boxes[0].text), kStartError);
+    return false;
+}
+
+bool SettingsDialogTest::Reopen(const std::function<void()>& seed)
+{
+    CheckWhatTheCaseLeft();
+    StartFresh();
+    seed();
+    return Open();
 }
 
 void SettingsDialogTest::Slide(HWND slider, int position, WORD code)

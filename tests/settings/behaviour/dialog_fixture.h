@@ -1,6 +1,6 @@
-// A settings dialog that the stand-in builds from the controls of IDD_MAIN, with
-// a dialog procedure that routes commands and scrolls as the program's does, and
-// the readers that the cases look at the store and the controls with.
+// The program's settings dialog, opened through SettingsDialogProc on a
+// template that the stand-in builds from the controls of IDD_MAIN, and the
+// readers that the cases look at the store and the controls with.
 #pragma once
 
 #include "control_handles.h"
@@ -11,20 +11,30 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 extern const char kAbsent[];
 
 class SettingsDialogTest : public testing::Test {
 protected:
-    // A fresh Windows XP with an empty store, a taskbar and a start menu, the
-    // dialog created and its controls looked up; nothing loaded yet.
+    // A fresh Windows XP with an empty store, a taskbar and a start menu; the
+    // dialog is not open yet, so that a case can seed the store first.
     void SetUp() override;
-    // No key handle left open, no message box shown, no text buffer left.
+    // No key handle left open, no message box shown but the one that Open
+    // reported, no text buffer left; the stand-in's hooks go with the case.
     void TearDown() override;
 
-    // The loading, as at the dialog's creation, on what the store holds now.
-    bool Load();
+    // Opens the dialog on what the store holds now: its initialisation looks up
+    // the controls and runs the loading. True when it reported nothing; false
+    // after its one start-error box. The call log starts empty after it.
+    bool Open();
+    // The case starts again on a fresh system: what it left is checked as at
+    // TearDown, `seed` puts the store, the files and the faults in place, and
+    // the dialog opens; the answer is Open's.
+    bool Reopen(const std::function<void()>& seed = [] {});
+
     // The user moves the thumb to `position`; the slider tells the dialog.
     void Slide(HWND slider, int position, WORD code = TB_THUMBTRACK);
     // A click on a check box or push button, as the control handles it.
@@ -34,7 +44,13 @@ protected:
     HWND dialog_ = nullptr;
     HWND taskbar_ = nullptr;
     HWND startMenu_ = nullptr;
+
+private:
+    void StartFresh();
+    void CheckWhatTheCaseLeft();
+
     int liveArraysAtStart_ = 0;
+    std::size_t reportedBoxes_ = 0;
 };
 
 // The settings value's text under SettingsKey, or kAbsent.

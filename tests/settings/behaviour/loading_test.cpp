@@ -13,55 +13,84 @@ namespace {
 
 using Seeds = std::vector<std::pair<LPCWSTR, LPCWSTR>>;
 
+// A target's percentage in the record and on its slider, its text in the store
+// afterwards and the text shown beside the slider.
+struct PercentLoaded {
+    int percent;
+    const char* stored;
+    const char* shown;
+};
+
 struct LoadingCase {
     int line;
     Seeds stored;
-    // The record, which the controls must show.
-    int taskbarPercent;
-    int startMenuPercent;
+    PercentLoaded taskbar;
+    PercentLoaded startMenu;
     bool taskbarOn;
     bool startMenuOn;
     bool realTimeOn;
-    // The store afterwards.
-    const char* taskbarPercents;
-    const char* startMenuPercents;
 };
 
 const LoadingCase kLoadingCases[] = {
-    {__LINE__, {}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L"true"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L"TRUE"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L"False"}}, 70, 75, false, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L"0"}}, 70, 75, false, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L"yes"}}, 70, 75, false, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Enable", L""}}, 70, 75, false, true, false, "70", "75"},
-    {__LINE__, {{L"StartMenu_Enable", L"TRUE"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"StartMenu_Enable", L"False"}}, 70, 75, true, false, false, "70", "75"},
-    {__LINE__, {{L"StartMenu_Enable", L"yes"}}, 70, 75, true, false, false, "70", "75"},
-    {__LINE__, {{L"RealTime_Enable", L"TRUE"}}, 70, 75, true, true, true, "70", "75"},
-    {__LINE__, {{L"RealTime_Enable", L"true"}}, 70, 75, true, true, true, "70", "75"},
-    {__LINE__, {{L"RealTime_Enable", L"1"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"0"}}, 0, 75, true, true, false, "0", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"1"}}, 1, 75, true, true, false, "1", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"100"}}, 100, 75, true, true, false, "100", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"007"}}, 7, 75, true, true, false, "7", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"101"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L" 50"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"50%"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"StartMenu_Percents", L"007"}}, 70, 7, true, true, false, "70", "7"},
-    {__LINE__, {{L"StartMenu_Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Percents", L"40"}}, 40, 75, true, true, false, "40", "75"},
-    {__LINE__, {{L"Percents", L"abc"}}, 70, 75, true, true, false, "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"abc"}, {L"Percents", L"40"}}, 70, 75, true, true, false,
-     "70", "75"},
-    {__LINE__, {{L"Taskbar_Percents", L"55"}, {L"Percents", L"40"}}, 55, 75, true, true, false,
-     "55", "75"},
+    {__LINE__, {},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L"true"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L"TRUE"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L"False"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L"0"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L"yes"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
+    {__LINE__, {{L"Taskbar_Enable", L""}},
+     {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
+    {__LINE__, {{L"StartMenu_Enable", L"TRUE"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"StartMenu_Enable", L"False"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, false, false},
+    {__LINE__, {{L"StartMenu_Enable", L"yes"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, false, false},
+    {__LINE__, {{L"RealTime_Enable", L"TRUE"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, true},
+    {__LINE__, {{L"RealTime_Enable", L"true"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, true},
+    {__LINE__, {{L"RealTime_Enable", L"1"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"0"}},
+     {0, "0", "0%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"1"}},
+     {1, "1", "1%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"100"}},
+     {100, "100", "100%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"007"}},
+     {7, "7", "7%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"101"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"abc"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L" 50"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"50%"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"StartMenu_Percents", L"007"}},
+     {70, "70", "70%"}, {7, "7", "7%"}, true, true, false},
+    {__LINE__, {{L"StartMenu_Percents", L"abc"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Percents", L"40"}},
+     {40, "40", "40%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Percents", L"abc"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"abc"}, {L"Percents", L"40"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"55"}, {L"Percents", L"40"}},
+     {55, "55", "55%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__,
      {{L"Taskbar_Enable", L"False"}, {L"Taskbar_Percents", L"020"},
       {L"StartMenu_Enable", L"TRUE"}, {L"StartMenu_Percents", L"90"},
       {L"RealTime_Enable", L"True"}},
-     20, 90, false, true, true, "20", "90"},
+     {20, "20", "20%"}, {90, "90", "90%"}, false, true, true},
 };
 
 const char* SwitchText(bool on)
@@ -69,34 +98,27 @@ const char* SwitchText(bool on)
     return on ? "True" : "False";
 }
 
-std::string PercentShown(int percent)
-{
-    return std::to_string(percent) + "%";
-}
-
 TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
 {
     for (const LoadingCase& c : kLoadingCases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
-        TearDown();
-        SetUp();
-        for (const auto& seed : c.stored)
-            Store(seed.first, seed.second);
+        ASSERT_TRUE(Reopen([&] {
+            for (const auto& seed : c.stored)
+                Store(seed.first, seed.second);
+        }));
 
-        ASSERT_TRUE(Load());
-
-        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.taskbarPercent);
-        EXPECT_EQ(Byte(gSettings.startMenuPercent), c.startMenuPercent);
+        EXPECT_EQ(Byte(gSettings.taskbarPercent), c.taskbar.percent);
+        EXPECT_EQ(Byte(gSettings.startMenuPercent), c.startMenu.percent);
         EXPECT_EQ(gSettings.taskbarEnabled, c.taskbarOn ? 1 : 0);
         EXPECT_EQ(gSettings.startMenuEnabled, c.startMenuOn ? 1 : 0);
         EXPECT_EQ(gSettings.realTimeEnabled, c.realTimeOn ? 1 : 0);
         EXPECT_EQ(gSettings.autoStartEnabled, 0);
         EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
 
-        EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), c.taskbarPercent);
-        EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), c.startMenuPercent);
-        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), PercentShown(c.taskbarPercent));
-        EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), PercentShown(c.startMenuPercent));
+        EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), c.taskbar.percent);
+        EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), c.startMenu.percent);
+        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), c.taskbar.shown);
+        EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), c.startMenu.shown);
         EXPECT_EQ(Checked(gControls.IDC_TASKBAR_ENABLE), c.taskbarOn);
         EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.startMenuOn);
         EXPECT_EQ(Checked(gControls.IDC_REALTIME_ENABLE), c.realTimeOn);
@@ -114,8 +136,8 @@ TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
         EXPECT_EQ(Stored(L"Taskbar_Enable"), SwitchText(c.taskbarOn));
         EXPECT_EQ(Stored(L"StartMenu_Enable"), SwitchText(c.startMenuOn));
         EXPECT_EQ(Stored(L"RealTime_Enable"), SwitchText(c.realTimeOn));
-        EXPECT_EQ(Stored(L"Taskbar_Percents"), c.taskbarPercents);
-        EXPECT_EQ(Stored(L"StartMenu_Percents"), c.startMenuPercents);
+        EXPECT_EQ(Stored(L"Taskbar_Percents"), c.taskbar.stored);
+        EXPECT_EQ(Stored(L"StartMenu_Percents"), c.startMenu.stored);
         EXPECT_EQ(Stored(L"Percents"), kAbsent);
 
         // Loading persists and shows; it never applies.
@@ -128,7 +150,7 @@ TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
 TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
 {
     gSettings.taskbarPending = 1;
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Open());
     EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
     EXPECT_EQ(Byte(gSettings.startMenuPending), 0);
 }
@@ -140,7 +162,7 @@ TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercent
     Store(L"StartMenu_Percents", L"abc");
     Store(L"Taskbar_Percents", L"60");
 
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Open());
 
     EXPECT_EQ(Byte(gSettings.startMenuPercent), 100);
     EXPECT_EQ(gSettings.startMenuEnabled, 0);
@@ -169,7 +191,7 @@ TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)
 {
     Store(L"StartMenu_Percents", L"abc");
     Store(L"Percents", L"40");
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Open());
     EXPECT_EQ(Byte(gSettings.startMenuPercent), 75);
     EXPECT_EQ(Byte(gSettings.taskbarPercent), 40);
 }
@@ -201,16 +223,14 @@ TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuoted)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.fileThere)
-            sim::AddFile(L"C:\\Tools\\Deriza.exe");
-        if (c.entryBefore != nullptr)
-            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
-        if (!c.folderAvailable)
-            sim::FailCall("GetCurrentDirectoryW");
-
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(Reopen([&] {
+            if (c.fileThere)
+                sim::AddFile(L"C:\\Tools\\Deriza.exe");
+            if (c.entryBefore != nullptr)
+                sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
+            if (!c.folderAvailable)
+                sim::FailCall("GetCurrentDirectoryW");
+        }));
 
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
@@ -224,17 +244,16 @@ TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
     sim::SetCurrentDirectory(L"C:\\Program Files\\Haze");
     sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
     sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"C:\\Program Files\\Haze\\Deriza.exe");
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Open());
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
     EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
 
     // At a drive root the folder brings its own backslash.
-    TearDown();
-    SetUp();
-    sim::SetCurrentDirectory(L"C:\\");
-    sim::AddFile(L"C:\\Deriza.exe");
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Reopen([] {
+        sim::SetCurrentDirectory(L"C:\\");
+        sim::AddFile(L"C:\\Deriza.exe");
+        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+    }));
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
 }
 
@@ -248,7 +267,7 @@ TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
     sim::RefuseWrites(HKEY_CURRENT_USER);
     sim::RefuseWrites(HKEY_LOCAL_MACHINE);
 
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Open());
 
     EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "7%");
     EXPECT_TRUE(Checked(gControls.IDC_REALTIME_ENABLE));
@@ -281,12 +300,12 @@ TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
-        TearDown();
-        SetUp();
-        sim::AddFile(L"C:\\Tools\\Deriza.exe");
-        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
-        sim::FailAllocation(c.nth);
-        EXPECT_EQ(Load(), c.result);
+        EXPECT_EQ(Reopen([&] {
+                      sim::AddFile(L"C:\\Tools\\Deriza.exe");
+                      sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+                      sim::FailAllocation(c.nth);
+                  }),
+                  c.result);
         EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.autoStartChecked);
         EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.autoStartEnabled);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);

@@ -3,7 +3,6 @@
 // the first idle sleep after the work marks the end of the passes that matter.
 #include "dialog_fixture.h"
 
-#include "opacity.h"
 #include "realtime_worker.h"
 
 #include <atomic>
@@ -83,26 +82,25 @@ protected:
     void SetUp() override
     {
         SettingsDialogTest::SetUp();
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(Open());
+    }
+
+    // A worker started from now on is asked to stop at its nth idle sleep.
+    void StopAtSleep(int nth)
+    {
         gTaskbar = taskbar_;
         gStartMenu = startMenu_;
         gSleepCount = 0;
         gTaskbarCallsAtFirstSleep = -1;
         gStartMenuCallsAtFirstSleep = -1;
-        sim::ClearCallLog();
-    }
-    void TearDown() override
-    {
-        sim::OnSleep(nullptr);
-        sim::OnCall(nullptr);
-        SettingsDialogTest::TearDown();
+        gSleepsBeforeStop = nth;
+        sim::OnSleep(StopAfterSleeps);
     }
 
     // Runs the worker until its nth idle sleep.
     void RunUntilSleep(int nth)
     {
-        gSleepsBeforeStop = nth;
-        sim::OnSleep(StopAfterSleeps);
+        StopAtSleep(nth);
         Worker worker;
         ASSERT_TRUE(worker.Join()) << "the worker did not reach its idle sleep";
     }
@@ -134,9 +132,9 @@ TEST_F(RealTimeWorkerTest, CommitsBetweenTwoLooksAreAppliedOnceWithTheLatestPerc
     RunUntilSleep(1);
 
     EXPECT_EQ(sim::LayeredCalls(taskbar_), 1);
-    EXPECT_EQ(Alpha(taskbar_), AlphaFor(40));
+    EXPECT_EQ(Alpha(taskbar_), 102);
     EXPECT_EQ(sim::LayeredCalls(startMenu_), 1);
-    EXPECT_EQ(Alpha(startMenu_), AlphaFor(15));
+    EXPECT_EQ(Alpha(startMenu_), 39);
     EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
 }
 
@@ -164,8 +162,8 @@ TEST_F(RealTimeWorkerTest, BothPendingAreAppliedTaskbarFirstInOnePass)
     EXPECT_EQ(gAtEachApplication, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
     EXPECT_EQ(gTaskbarCallsAtFirstSleep, 1);
     EXPECT_EQ(gStartMenuCallsAtFirstSleep, 1);
-    EXPECT_EQ(Alpha(taskbar_), AlphaFor(30));
-    EXPECT_EQ(Alpha(startMenu_), AlphaFor(60));
+    EXPECT_EQ(Alpha(taskbar_), 77);
+    EXPECT_EQ(Alpha(startMenu_), 153);
 }
 
 TEST_F(RealTimeWorkerTest, OnlyTheStartMenuPendingIsAppliedBeforeAnySleep)
@@ -175,7 +173,7 @@ TEST_F(RealTimeWorkerTest, OnlyTheStartMenuPendingIsAppliedBeforeAnySleep)
     RunUntilSleep(1);
     EXPECT_EQ(gStartMenuCallsAtFirstSleep, 1);
     EXPECT_EQ(gTaskbarCallsAtFirstSleep, 0);
-    EXPECT_EQ(Alpha(startMenu_), AlphaFor(60));
+    EXPECT_EQ(Alpha(startMenu_), 153);
 }
 
 // The UI thread commits while the worker is inside its first application.
@@ -198,23 +196,24 @@ TEST_F(RealTimeWorkerTest, CommitDuringAnApplicationIsServedWithoutASleep)
         HWND ControlHandles::*slider;
         int taskbarCalls;
         int startMenuCalls;
+        int taskbarAlpha;
+        int startMenuAlpha;  // -1: not layered
     };
+    // The first application is the taskbar at 20 %, the commit during it 80 %.
     const Case cases[] = {
-        {"taskbar again", &ControlHandles::IDC_TASKBAR_SLIDER, 2, 0},
-        {"start menu", &ControlHandles::IDC_STARTMENU_SLIDER, 1, 1},
+        {"taskbar again", &ControlHandles::IDC_TASKBAR_SLIDER, 2, 0, 204, -1},
+        {"start menu", &ControlHandles::IDC_STARTMENU_SLIDER, 1, 1, 51, 204},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        ASSERT_TRUE(Reopen());
         RealTimeOn();
         Slide(gControls.IDC_TASKBAR_SLIDER, 20);
         gInsideApplication = false;
         gCommitted = false;
         gArmed = true;
         sim::OnCall(HoldFirstApplication);
-        gSleepsBeforeStop = 1;
-        sim::OnSleep(StopAfterSleeps);
+        StopAtSleep(1);
 
         Worker worker;
         ASSERT_TRUE(WaitUntil(gInsideApplication));
@@ -224,8 +223,8 @@ TEST_F(RealTimeWorkerTest, CommitDuringAnApplicationIsServedWithoutASleep)
 
         EXPECT_EQ(gTaskbarCallsAtFirstSleep, c.taskbarCalls);
         EXPECT_EQ(gStartMenuCallsAtFirstSleep, c.startMenuCalls);
-        EXPECT_EQ(Alpha(taskbar_), AlphaFor(c.taskbarCalls == 2 ? 80 : 20));
-        EXPECT_EQ(Alpha(startMenu_), c.startMenuCalls == 1 ? AlphaFor(80) : -1);
+        EXPECT_EQ(Alpha(taskbar_), c.taskbarAlpha);
+        EXPECT_EQ(Alpha(startMenu_), c.startMenuAlpha);
         EXPECT_EQ(sim::Sleeps().size(), 1u);
     }
 }
@@ -242,8 +241,8 @@ TEST_F(RealTimeWorkerTest, PendingChangeIsAppliedAfterItsTargetOrRealTimeModeWen
 
     RunUntilSleep(1);
 
-    EXPECT_EQ(Alpha(taskbar_), AlphaFor(25));
-    EXPECT_EQ(Alpha(startMenu_), AlphaFor(35));
+    EXPECT_EQ(Alpha(taskbar_), 64);
+    EXPECT_EQ(Alpha(startMenu_), 90);
 }
 
 TEST_F(RealTimeWorkerTest, StopRequestIsReadBeforeAnythingElseInAPass)
@@ -260,7 +259,7 @@ TEST_F(RealTimeWorkerTest, StopRequestIsReadBeforeAnythingElseInAPass)
     // Served, the request is gone: the next worker runs until its own.
     gSettings.taskbarPercent = 50;
     RunUntilSleep(1);
-    EXPECT_EQ(Alpha(taskbar_), AlphaFor(50));
+    EXPECT_EQ(Alpha(taskbar_), 128);
 }
 
 TEST_F(RealTimeWorkerTest, FailureEscapingAPassEndsTheWorkerQuietly)
@@ -295,7 +294,7 @@ TEST_F(RealTimeWorkerTest, DragBesideARunningWorkerEndsAtItsLastPosition)
     std::atomic<bool> settled{false};
     const auto deadline = std::chrono::steady_clock::now() + kBound;
     while (!settled && std::chrono::steady_clock::now() < deadline) {
-        settled = Alpha(taskbar_) == AlphaFor(97) && Alpha(startMenu_) == AlphaFor(3) &&
+        settled = Alpha(taskbar_) == 248 && Alpha(startMenu_) == 8 &&
                   Byte(gSettings.taskbarPending) == 0 && Byte(gSettings.startMenuPending) == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

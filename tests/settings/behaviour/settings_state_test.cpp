@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         SettingsDialogTest::SetUp();
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(Open());
     }
 
     HWND WindowOf(const CommitTarget& target) const
@@ -168,8 +168,7 @@ TEST_F(SettingsStateTest, CommitStoresAndShowsThenAppliesOrLeavesItToTheWorker)
     for (const CommitTarget& target : kTargets) {
         for (const CommitCase& c : kCommitCases) {
             SCOPED_TRACE(testing::Message() << target.what << ": " << c.what);
-            SettingsDialogTest::TearDown();
-            SetUp();
+            ASSERT_TRUE(Reopen());
             HWND window = WindowOf(target);
             if (!c.windowPresent) {
                 ASSERT_TRUE(DestroyWindow(window));
@@ -184,7 +183,7 @@ TEST_F(SettingsStateTest, CommitStoresAndShowsThenAppliesOrLeavesItToTheWorker)
             EXPECT_EQ(Text(gControls.*target.percentText), "40%");
             EXPECT_EQ(Byte(gSettings.*target.pending), c.pending ? 1 : 0);
             if (c.windowPresent) {
-                EXPECT_EQ(Alpha(window), c.applied ? AlphaFor(40) : -1);
+                EXPECT_EQ(Alpha(window), c.applied ? 102 : -1);
             }
         }
     }
@@ -249,7 +248,7 @@ TEST_F(SettingsStateTest, RefusedStoreLeavesEveryOperationSucceedingAndTheDialog
         EXPECT_TRUE(target.apply(false));
         EXPECT_EQ(Byte(gSettings.*target.percent), 33);
         EXPECT_EQ(Text(gControls.*target.percentText), "33%");
-        EXPECT_EQ(Alpha(WindowOf(target)), AlphaFor(33));
+        EXPECT_EQ(Alpha(WindowOf(target)), 85);
     }
     EXPECT_EQ(Stored(L"Taskbar_Percents"), "70");
 }

@@ -2,6 +2,7 @@
 #include "settings_dialog.h"
 
 #include "control_handles.h"
+#include "ignored_commands.h"
 #include "main_dialog.h"
 #include "resource.h"
 #include "store.h"
@@ -181,13 +182,6 @@ TEST_F(SettingsDialogTest, MessageTable)
         LPARAM lParam;
         INT_PTR result;
     } cases[] = {
-        {"command from id 0", WM_COMMAND, 0, 0, FALSE},
-        {"command from id 2", WM_COMMAND, 2, 0, FALSE},
-        {"command from the group box", WM_COMMAND, IDC_SETTINGS_GROUP, 0, FALSE},
-        {"command from id 1020", WM_COMMAND, 1020, 0, FALSE},
-        {"command from id 1025", WM_COMMAND, 1025, 0, FALSE},
-        {"command from id 1040", WM_COMMAND, 1040, 0, FALSE},
-        {"command from id 1044", WM_COMMAND, 1044, 0, FALSE},
         {"command from the real-time box", WM_COMMAND, IDC_REALTIME_ENABLE, 0, TRUE},
         {"command from apply now", WM_COMMAND, MAKEWPARAM(IDC_APPLY_NOW, 0), 0, TRUE},
         {"thumb position from the slider", WM_HSCROLL, TB_THUMBPOSITION, slider, TRUE},
@@ -200,6 +194,10 @@ TEST_F(SettingsDialogTest, MessageTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SettingsDialogProc(dialog, c.message, c.wParam, c.lParam), c.result);
+    }
+    for (const int id : kIgnoredCommandIds) {
+        SCOPED_TRACE(testing::Message() << "command from id " << id);
+        EXPECT_EQ(SettingsDialogProc(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0), FALSE);
     }
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_EQ(sim::PostedQuitCode(), -1);

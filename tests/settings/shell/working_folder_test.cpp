@@ -63,17 +63,15 @@ TEST_F(WorkingFolderTest, FolderEndsInOneBackslashAndTheApplierFollowsIt)
         SCOPED_TRACE(sim::Narrow(c.directory).substr(0, 40));
         sim::SetCurrentDirectory(Wide(c.directory));
 
-        WCHAR* folder = reinterpret_cast<WCHAR*>(0x1);
-        ASSERT_TRUE(GetWorkingFolder(&folder));
-        ASSERT_NE(folder, nullptr);
-        EXPECT_EQ(sim::Narrow(folder), sim::Narrow(c.folder));
-        delete[] folder;
+        TextHolder folder;
+        ASSERT_TRUE(GetWorkingFolder(folder));
+        ASSERT_FALSE(folder.Empty());
+        EXPECT_EQ(sim::Narrow(folder.Text()), sim::Narrow(c.folder));
 
-        WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
-        ASSERT_TRUE(BuildApplierPath(&path));
-        ASSERT_NE(path, nullptr);
-        EXPECT_EQ(sim::Narrow(path), sim::Narrow(c.applier));
-        delete[] path;
+        TextHolder path;
+        ASSERT_TRUE(BuildApplierPath(path));
+        ASSERT_FALSE(path.Empty());
+        EXPECT_EQ(sim::Narrow(path.Text()), sim::Narrow(c.applier));
     }
 }
 
@@ -94,17 +92,15 @@ TEST_F(WorkingFolderTest, NoUsableFolderGivesFalseAndNull)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::Reset();
-        c.arrange();
-        WCHAR* folder = reinterpret_cast<WCHAR*>(0x1);
-        EXPECT_FALSE(GetWorkingFolder(&folder));
-        EXPECT_EQ(folder, nullptr);
-
-        sim::Reset();
-        c.arrange();
-        WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
-        EXPECT_FALSE(BuildApplierPath(&path));
-        EXPECT_EQ(path, nullptr);
+        for (bool (*make)(TextHolder&) : {GetWorkingFolder, BuildApplierPath}) {
+            // The holder holds a text before, which the failure must not leave.
+            sim::Reset();
+            TextHolder text;
+            (void)text.Allocate(1);
+            c.arrange();
+            EXPECT_FALSE(make(text));
+            EXPECT_TRUE(text.Empty());
+        }
     }
 }
 
@@ -112,24 +108,22 @@ TEST_F(WorkingFolderTest, NoMemoryForThePathFreesTheFolderAndEndsTheCaller)
 {
     const int live = sim::LiveArrayAllocations();
     sim::FailAllocation(2);  // the folder is the first buffer, the path the second
-    WCHAR* path = reinterpret_cast<WCHAR*>(0x1);
-    EXPECT_THROW(BuildApplierPath(&path), std::bad_alloc);
-    EXPECT_EQ(path, nullptr);
+    TextHolder path;
+    EXPECT_THROW(BuildApplierPath(path), std::bad_alloc);
+    EXPECT_TRUE(path.Empty());
     EXPECT_EQ(sim::LiveArrayAllocations(), live);
 }
 
 TEST_F(WorkingFolderTest, ThePathFollowsTheDirectoryOfTheMoment)
 {
     sim::SetCurrentDirectory(L"C:\\Tools");
-    WCHAR* first = nullptr;
-    ASSERT_TRUE(BuildApplierPath(&first));
+    TextHolder first;
+    ASSERT_TRUE(BuildApplierPath(first));
     sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
-    WCHAR* second = nullptr;
-    ASSERT_TRUE(BuildApplierPath(&second));
-    EXPECT_EQ(sim::Narrow(first), "C:\\Tools\\Deriza.exe");
-    EXPECT_EQ(sim::Narrow(second), "E:\\Shortcut\\Start In\\Deriza.exe");
-    delete[] first;
-    delete[] second;
+    TextHolder second;
+    ASSERT_TRUE(BuildApplierPath(second));
+    EXPECT_EQ(sim::Narrow(first.Text()), "C:\\Tools\\Deriza.exe");
+    EXPECT_EQ(sim::Narrow(second.Text()), "E:\\Shortcut\\Start In\\Deriza.exe");
 }
 
 }  // namespace

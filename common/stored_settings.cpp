@@ -3,22 +3,22 @@
 #include "store.h"
 #include "stored_text.h"
 
-bool StoredSwitchIsOn(LPCWSTR key, LPCWSTR name, TextHolder& text)
+StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text)
 {
     if (!ReadStoredText(Hive::User, key, name, text))
-        return false;
+        return StoredSwitch::Absent;
     const bool on = IsTrueText(text.Text());
     text.Release();
-    return on;
+    return on ? StoredSwitch::On : StoredSwitch::Off;
 }
 
-bool ReadStoredPercent(LPCWSTR key, LPCWSTR name, TextHolder& text, BYTE* value)
+StoredPercent ReadStoredPercent(LPCWSTR key, LPCWSTR name, TextHolder& text, BYTE* value)
 {
     if (!ReadStoredText(Hive::User, key, name, text))
-        return false;
+        return StoredPercent::Absent;
     const bool valid = IsValidPercentText(text.Text());
     if (valid)
         *value = PercentTextValue(text.Text());
     text.Release();
-    return valid;
+    return valid ? StoredPercent::Valid : StoredPercent::Invalid;
 }

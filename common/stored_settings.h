@@ -1,0 +1,26 @@
+// Reading a stored switch and a stored percentage in the user's hive, as both
+// programs judge them. The holder is the caller's working buffer; it is empty
+// again when these return. Only the store's read side is used, so that the
+// applier links no registry write.
+#pragma once
+
+#include "text.h"
+
+#include <windows.h>
+
+enum class StoredSwitch : unsigned char {
+    Absent,
+    Off,  // any text but "True"
+    On,   // "True", letter case ignored
+};
+
+enum class StoredPercent : unsigned char {
+    Absent,
+    Invalid,  // present, but not 1 to 3 digits of a value up to 100
+    Valid,
+};
+
+StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text);
+
+// `value` is set only for a valid percent text and left alone otherwise.
+StoredPercent ReadStoredPercent(LPCWSTR key, LPCWSTR name, TextHolder& text, BYTE* value);

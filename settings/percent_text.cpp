@@ -1,0 +1,24 @@
+#include "percent_text.h"
+
+#include "store.h"
+
+namespace {
+
+// "100%" and its terminator take 5; one unit to spare.
+constexpr std::size_t kPercentTextUnits = 6;
+
+}  // namespace
+
+PercentText::PercentText() : text_(buffer_.Allocate(kPercentTextUnits)) {}
+
+void PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
+{
+    (void)wsprintfW(text_, L"%d", static_cast<int>(percent));
+    (void)WriteStoredText(Hive::User, SettingsKey, valueName, text_);
+}
+
+void PercentText::Show(HWND control, OpacityPercent percent)
+{
+    (void)wsprintfW(text_, L"%d%%", static_cast<int>(percent));
+    (void)SetWindowTextW(control, text_);
+}

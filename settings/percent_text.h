@@ -1,0 +1,22 @@
+// A percentage as text: "%d" for the store, then "%d%%" beside its slider.
+#pragma once
+
+#include "opacity.h"
+#include "text.h"
+
+#include <windows.h>
+
+// One buffer serves both texts, each replacing the one before.
+class PercentText {
+public:
+    // Throws std::bad_alloc when memory runs out.
+    PercentText();
+
+    // Under SettingsKey in the user's hive; a failed write is not noticed.
+    void Store(LPCWSTR valueName, OpacityPercent percent);
+    void Show(HWND control, OpacityPercent percent);
+
+private:
+    TextHolder buffer_;
+    WCHAR* text_;
+};
