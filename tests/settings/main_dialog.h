@@ -5,7 +5,8 @@
 
 #include <vector>
 
-// The sixteen controls in template order.
+// The sixteen controls in template order, as settings_dialog.rc states them;
+// the build writes this function from the resource script.
 const std::vector<sim::ControlTemplate>& MainDialogControls();
 
 // Registers IDD_MAIN with every control but `missingId` (0: none missing).

@@ -12,11 +12,13 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'wine'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
 sys.path.insert(0, HERE)
 
+import dialog_source  # noqa: E402
 import harness  # noqa: E402
-import pe_resources as pe  # noqa: E402
-from check_resources import BUTTON, CONTROLS, STATIC, TRACKBAR  # noqa: E402
+import pe_image as pe  # noqa: E402
+import resource_formats as formats  # noqa: E402
 
 TITLE = 'Tembrolite Haze Overdeck'
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
@@ -35,7 +37,8 @@ WS_EX_WINDOWEDGE = 0x0100
 WS_EX_CONTROLPARENT = 0x00010000
 WS_EX_APPWINDOW = 0x00040000
 
-CLASS_NAMES = {BUTTON: 'Button', STATIC: 'Static', TRACKBAR: 'msctls_trackbar32'}
+CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
+               'msctls_trackbar32': 'msctls_trackbar32'}
 # What the loading puts into the percent labels from an empty store.
 LOADED_TEXTS = {1014: '70%', 1015: '75%'}
 
@@ -83,8 +86,9 @@ class MistvaneShell(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.exe = harness.exe('Mistvane.exe')
-        resources = pe.ProgramFile(cls.exe).resources()
-        cls.big_icon = pe.parse_icon_image(resources[(pe.RT_ICON, 2, 0)])  # 32 pixels
+        resources = pe.read_image(cls.exe).resources()
+        cls.big_icon = formats.parse_icon_image(resources[(pe.RT_ICON, 2, 0)])  # 32 pixels
+        cls.controls = dialog_source.dialog()['controls']
 
     def dialog_of(self, f, pid):
         found = []
@@ -122,12 +126,13 @@ class MistvaneShell(unittest.TestCase):
                                  (mul_div(221, units[0], 4), mul_div(114, units[1], 8)))
 
             children = f.children(dialog)
-            self.assertEqual([c['id'] for c in children], [row[0] for row in CONTROLS])
-            for row, child in zip(CONTROLS, children):
-                ident, name, cls, text, style, (x, y, cx, cy) = row
-                with self.subTest(name):
-                    self.assertEqual(child['cls'], CLASS_NAMES[cls])
-                    self.assertEqual(child['text'], LOADED_TEXTS.get(ident, text))
+            self.assertEqual([c['id'] for c in children], [row['id'] for row in self.controls])
+            for row, child in zip(self.controls, children):
+                style = row['style']
+                x, y, cx, cy = row['rect']
+                with self.subTest(row['name']):
+                    self.assertEqual(child['cls'], CLASS_NAMES[row['class']])
+                    self.assertEqual(child['text'], LOADED_TEXTS.get(row['id'], row['text']))
                     self.assertEqual(child['style'], style, hex(child['style']))
                     self.assertEqual(child['exstyle'], WS_EX_NOPARENTNOTIFY)
                     self.assertEqual(child['visible'], bool(style & WS_VISIBLE))
