@@ -17,14 +17,12 @@ sys.path.insert(0, HERE)
 
 import dialog_source  # noqa: E402
 import harness  # noqa: E402
+import names  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
 TITLE = 'Tembrolite Haze Overdeck'
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
-SETTINGS_KEY = r'Software\Tembrolite\Rindoak\Haze OverDeck\1.0'
-MAKER_KEY = r'Software\Tembrolite'
-RUN_KEY = r'Software\Microsoft\Windows\CurrentVersion\Run'
 
 WM_CLOSE = 0x0010
 BM_CLICK = 0x00F5
@@ -40,7 +38,7 @@ WS_EX_APPWINDOW = 0x00040000
 CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
                'msctls_trackbar32': 'msctls_trackbar32'}
 # What the loading puts into the percent labels from an empty store.
-LOADED_TEXTS = {1014: '70%', 1015: '75%'}
+LOADED_TEXTS = {names.IDC_TASKBAR_PERCENT: '70%', names.IDC_STARTMENU_PERCENT: '75%'}
 
 
 def mul_div(number, numerator, denominator):
@@ -107,7 +105,7 @@ class MistvaneShell(unittest.TestCase):
             with open(s.unix_path(r'C:\Tools\Deriza.exe'), 'wb') as applier:
                 applier.write(b'MZ')
             # An autostart entry from an older place, which the start rewrites.
-            f.reg_set('HKLM', RUN_KEY, 'Mistvane', r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
 
             pid = f.spawn(path, cwd=r'C:\Tools')
             dialog = self.dialog_of(f, pid)
@@ -155,12 +153,15 @@ class MistvaneShell(unittest.TestCase):
                 shutil.copy(shot, harness.screenshot_path('mistvane-winxp.png'))
 
             with self.subTest('the product record'):
-                self.assertEqual(f.reg_get('HKLM', MAKER_KEY, 'KQRX-0001-0002'), 'C:\\Tools\\')
-                self.assertEqual(f.reg_get('HKLM', SETTINGS_KEY, 'ProductID'), 'KQRX-0001-0002')
-                self.assertEqual(f.reg_get('HKLM', SETTINGS_KEY, 'BuildVersion'), '1.0.00.0242')
+                self.assertEqual(f.reg_get('HKLM', names.MAKER_KEY, names.PRODUCT_ID),
+                                 'C:\\Tools\\')
+                self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.PRODUCT_ID_VALUE),
+                                 names.PRODUCT_ID)
+                self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.BUILD_VERSION_VALUE),
+                                 '1.0.00.0242')
 
             with self.subTest('the applier path of the working folder'):
-                entry = f.reg_get('HKLM', RUN_KEY, 'Mistvane')
+                entry = f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
                 self.assertIsNotNone(entry)
                 # The entry may carry the path in quotation marks.
                 self.assertEqual(entry.strip('"'), r'C:\Tools\Deriza.exe')
@@ -189,10 +190,10 @@ class MistvaneShell(unittest.TestCase):
                     self.assertEqual(len(buttons), 1, buttons)
                     f.send(buttons[0]['hwnd'], BM_CLICK, 0, 0)
                     self.assertEqual(f.wait(pid, 30), 0)
-            for root, key, name in (('HKLM', MAKER_KEY, 'KQRX-0001-0002'),
-                                    ('HKLM', SETTINGS_KEY, 'ProductID'),
-                                    ('HKLM', SETTINGS_KEY, 'BuildVersion'),
-                                    ('HKCU', SETTINGS_KEY, 'Taskbar_Enable')):
+            for root, key, name in (('HKLM', names.MAKER_KEY, names.PRODUCT_ID),
+                                    ('HKLM', names.SETTINGS_KEY, names.PRODUCT_ID_VALUE),
+                                    ('HKLM', names.SETTINGS_KEY, names.BUILD_VERSION_VALUE),
+                                    ('HKCU', names.SETTINGS_KEY, names.TASKBAR_ENABLE)):
                 with self.subTest('nothing written', name=name):
                     self.assertIsNone(f.reg_get(root, key, name))
 
