@@ -21,7 +21,6 @@ import names  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
-TITLE = 'Tembrolite Haze Overdeck'
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
 
 WM_CLOSE = 0x0010
@@ -33,7 +32,6 @@ WS_EX_DLGMODALFRAME = 0x0001
 WS_EX_NOPARENTNOTIFY = 0x0004
 WS_EX_WINDOWEDGE = 0x0100
 WS_EX_CONTROLPARENT = 0x00010000
-WS_EX_APPWINDOW = 0x00040000
 
 CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
                'msctls_trackbar32': 'msctls_trackbar32'}
@@ -86,13 +84,15 @@ class MistvaneShell(unittest.TestCase):
         cls.exe = harness.exe('Mistvane.exe')
         resources = pe.read_image(cls.exe).resources()
         cls.big_icon = formats.parse_icon_image(resources[(pe.RT_ICON, 2, 0)])  # 32 pixels
-        cls.controls = dialog_source.dialog()['controls']
+        cls.dialog = dialog_source.dialog()
+        cls.controls = cls.dialog['controls']
 
     def dialog_of(self, f, pid):
         found = []
 
         def shown():
-            found[:] = [w for w in f.windows_of(pid) if w[1] == '#32770' and w[2] == TITLE]
+            found[:] = [w for w in f.windows_of(pid) if w[1] == '#32770' and
+                        w[2] == self.dialog['title']]
             return bool(found) and f.info(found[0][0])['visible']
         self.assertTrue(harness.wait_for(shown, timeout=30), 'no dialog appeared')
         return found[0][0]
@@ -113,15 +113,17 @@ class MistvaneShell(unittest.TestCase):
 
             with self.subTest('the dialog window'):
                 # The dialog manager adds WS_CLIPSIBLINGS and DS_3DLOOK to the style.
-                self.assertEqual(info['style'], 0x80CA08C0 | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK,
-                                 hex(info['style']))
+                self.assertEqual(info['style'], self.dialog['style'] | WS_VISIBLE |
+                                 WS_CLIPSIBLINGS | DS_3DLOOK, hex(info['style']))
                 added = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT
-                self.assertEqual(info['exstyle'] & ~added, WS_EX_APPWINDOW, hex(info['exstyle']))
+                self.assertEqual(info['exstyle'] & ~added, self.dialog['exstyle'],
+                                 hex(info['exstyle']))
 
-            units = f.dialog_units('MS Shell Dlg', 8, 0, 0, 1)
+            d = self.dialog
+            units = f.dialog_units(d['face'], d['points'], d['weight'], d['italic'], d['charset'])
             with self.subTest('the dialog size', units=units):
-                self.assertEqual(tuple(info['client']),
-                                 (mul_div(221, units[0], 4), mul_div(114, units[1], 8)))
+                self.assertEqual(tuple(info['client']), (mul_div(d['rect'][2], units[0], 4),
+                                                         mul_div(d['rect'][3], units[1], 8)))
 
             children = f.children(dialog)
             self.assertEqual([c['id'] for c in children], [row['id'] for row in self.controls])
