@@ -125,23 +125,23 @@ HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR templateName, HWND owner, DLGP
 {
     if (Enter("CreateDialogParamW"))
         return nullptr;
-    std::vector<sim::ControlTemplate> controls;
+    sim::DialogTemplate found;
     {
         State& state = GetState();
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
         const int templateId = static_cast<int>(reinterpret_cast<ULONG_PTR>(templateName));
-        auto found = state.dialogTemplates.find(templateId);
-        if (found == state.dialogTemplates.end())
+        auto registered = state.dialogTemplates.find(templateId);
+        if (registered == state.dialogTemplates.end())
             return nullptr;  // the template cannot be loaded
-        controls = found->second;
+        found = registered->second;
     }
     Window dialog;
     dialog.className = u"#32770";
-    dialog.style = static_cast<LONG>(0x80CA08C0);
-    dialog.exStyle = 0x00040000;
+    dialog.style = static_cast<LONG>(found.style);
+    dialog.exStyle = static_cast<LONG>(found.exStyle);
     dialog.parent = owner;
     const HWND hwnd = AddWindow(std::move(dialog));
-    for (const sim::ControlTemplate& control : controls) {
+    for (const sim::ControlTemplate& control : found.controls) {
         Window child;
         child.parent = hwnd;
         child.className = control.className;
@@ -408,11 +408,11 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls)
 
 namespace sim {
 
-void RegisterDialogTemplate(int templateId, const std::vector<ControlTemplate>& controls)
+void RegisterDialogTemplate(int templateId, const DialogTemplate& dialog)
 {
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.dialogTemplates[templateId] = controls;
+    state.dialogTemplates[templateId] = dialog;
 }
 
 std::vector<MessageBoxCall> MessageBoxes()

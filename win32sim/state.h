@@ -81,7 +81,7 @@ struct State {
     std::map<ULONG_PTR, Window> windows;  // in creation order: EnumWindows order
     ULONG_PTR nextWindow = 0x10000;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
-    std::map<int, std::vector<ControlTemplate>> dialogTemplates;
+    std::map<int, DialogTemplate> dialogTemplates;
     std::vector<MSG> queue;
     int quitCode = -1;
     void (*onIdleMessageLoop)() = nullptr;

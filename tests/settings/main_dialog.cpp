@@ -6,11 +6,12 @@
 
 void RegisterMainDialog(int missingId)
 {
-    std::vector<sim::ControlTemplate> controls = MainDialogControls();
+    sim::DialogTemplate dialog = MainDialogTemplate();
+    std::vector<sim::ControlTemplate>& controls = dialog.controls;
     controls.erase(std::remove_if(controls.begin(), controls.end(),
                                   [missingId](const sim::ControlTemplate& control) {
                                       return control.id == missingId;
                                   }),
                    controls.end());
-    sim::RegisterDialogTemplate(IDD_MAIN, controls);
+    sim::RegisterDialogTemplate(IDD_MAIN, dialog);
 }

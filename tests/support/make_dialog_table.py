@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the host tests' table of the dialog's controls, MainDialogControls(),
-as a C++ source file, from the template in settings_dialog.rc.
+"""Writes the host tests' copy of the dialog, MainDialogTemplate(), as a C++
+source file, from the template in settings_dialog.rc.
 
 Usage: make_dialog_table.py OUTPUT.cpp
 """
@@ -27,8 +27,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     dialog = dialog_source.dialog()
-    rows = ['        {%s, %s, %s, 0x%08X},' % (row['name'], cpp_text(CLASS_NAMES[row['class']]),
-                                                cpp_text(row['text']), row['style'])
+    rows = ['            {%s, %s, %s, 0x%08X},' % (row['name'],
+                                                    cpp_text(CLASS_NAMES[row['class']]),
+                                                    cpp_text(row['text']), row['style'])
             for row in dialog['controls']]
     source = '\n'.join([
         '// Written by make_dialog_table.py from settings_dialog.rc; not to be edited.',
@@ -36,12 +37,16 @@ def main(argv):
         '',
         '#include "resource.h"',
         '',
-        'const std::vector<sim::ControlTemplate>& MainDialogControls()',
+        'const sim::DialogTemplate& MainDialogTemplate()',
         '{',
-        '    static const std::vector<sim::ControlTemplate> controls = {',
+        '    static const sim::DialogTemplate dialog = {',
+        '        0x%08X,' % dialog['style'],
+        '        0x%08X,' % dialog['exstyle'],
+        '        {',
     ] + rows + [
+        '        },',
         '    };',
-        '    return controls;',
+        '    return dialog;',
         '}',
         '',
     ])
