@@ -111,7 +111,7 @@ class ButtonsAndCheckBoxes(unittest.TestCase):
             x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
             s.xdotool('mousemove', x, y, 'click', 1)
             s.xdotool('key', 'Right')
-            self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) == mv.alpha_for(68), 5),
+            self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) == 174, 5),  # 68 %
                             mv.alpha(s, tray))
             s.xdotool('key', 'End')
             self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) is None, 5))
