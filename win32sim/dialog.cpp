@@ -97,14 +97,13 @@ LRESULT SystemMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, boo
     }
     if (message == WM_GETICON)
         return reinterpret_cast<LRESULT>(window->icons[wParam == ICON_BIG ? 1 : 0]);
-    if (SameName(window->className, kButtonClass) && message != BM_CLICK)
+    if (SameName(window->className, kButtonClass))
         return ButtonMessage(window, message, wParam, handled);
     if (SameName(window->className, kTrackbarClass))
         return TrackbarMessage(window, message, lParam, handled);
     *handled = false;
     return 0;
 }
-
 
 void RemoveWindowTree(State& state, HWND hwnd)
 {

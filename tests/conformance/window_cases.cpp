@@ -59,11 +59,13 @@ HWND CreateChild(LPCWSTR className, LPCWSTR text, DWORD style, int id, HWND pare
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-std::string Text(const WCHAR* text)
+// The text in a buffer of `size` characters, for a failure message; a buffer
+// that lacks its terminator shows as far as it reaches.
+std::string Text(const WCHAR* text, std::size_t size)
 {
     std::string shown;
-    for (const WCHAR* p = text; *p != L'\0'; ++p)
-        shown += (*p < 128) ? static_cast<char>(*p) : '?';
+    for (std::size_t i = 0; i < size && text[i] != L'\0'; ++i)
+        shown += (text[i] < 128) ? static_cast<char>(text[i]) : '?';
     return shown;
 }
 
@@ -160,12 +162,13 @@ void LabelCases(HWND parent)
     CONFORM(GetWindowTextW(label, buffer, 16) == 2 && SameText(buffer, L"?%"),
             "the text it was created with");
     CONFORM(SetWindowTextW(label, L"70%"), "SetWindowTextW: true");
-    CONFORM(GetWindowTextW(label, buffer, 16) == 3 && SameText(buffer, L"70%"),
-            "the new text, got \"" + Text(buffer) + "\"");
+    int length = GetWindowTextW(label, buffer, 16);
+    CONFORM(length == 3 && SameText(buffer, L"70%"), "the new text, got \"" + Text(buffer, 16) + "\"");
     for (WCHAR& c : buffer)
         c = L'x';
-    CONFORM(GetWindowTextW(label, buffer, 3) == 2 && SameText(buffer, L"70"),
-            "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" + Text(buffer) +
+    length = GetWindowTextW(label, buffer, 3);
+    CONFORM(length == 2 && SameText(buffer, L"70"),
+            "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" + Text(buffer, 16) +
                 "\"");
     CONFORM(SetWindowTextW(label, L"") && GetWindowTextW(label, buffer, 16) == 0 &&
                 buffer[0] == L'\0',
@@ -197,7 +200,7 @@ void CurrentDirectoryCases()
     CONFORM(length == needed - 1 && exact[needed - 1] == L'\0',
             "a buffer of the length needed: the text's length " + std::to_string(needed - 1) +
                 ", got " + std::to_string(length));
-    CONFORM(exact[1] == L':' && exact[2] == L'\\', "a drive path, got " + Text(exact.data()));
+    CONFORM(exact[1] == L':' && exact[2] == L'\\', "a drive path, got " + Text(exact.data(), exact.size()));
 
     const DWORD shorts[] = {needed - 1, 1};
     for (DWORD size : shorts) {
