@@ -75,7 +75,8 @@ void UnmodelledMessage(const char* call, HWND hwnd, UINT message)
         if (const Window* window = FindWindowEntry(hwnd))
             className = sim::Narrow(window->className);
     }
-    std::fprintf(stderr, "win32sim: not implemented: %s with message 0x%04X to a window of class %s\n",
+    std::fprintf(stderr,
+                 "win32sim: not implemented: %s with message 0x%04X to a window of class %s\n",
                  call, message, className.c_str());
     std::abort();
 }

@@ -163,13 +163,14 @@ void LabelCases(HWND parent)
             "the text it was created with");
     CONFORM(SetWindowTextW(label, L"70%"), "SetWindowTextW: true");
     int length = GetWindowTextW(label, buffer, 16);
-    CONFORM(length == 3 && SameText(buffer, L"70%"), "the new text, got \"" + Text(buffer, 16) + "\"");
+    CONFORM(length == 3 && SameText(buffer, L"70%"),
+            "the new text, got \"" + Text(buffer, 16) + "\"");
     for (WCHAR& c : buffer)
         c = L'x';
     length = GetWindowTextW(label, buffer, 3);
     CONFORM(length == 2 && SameText(buffer, L"70"),
-            "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" + Text(buffer, 16) +
-                "\"");
+            "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" +
+                Text(buffer, 16) + "\"");
     CONFORM(SetWindowTextW(label, L"") && GetWindowTextW(label, buffer, 16) == 0 &&
                 buffer[0] == L'\0',
             "an empty text");
@@ -200,7 +201,8 @@ void CurrentDirectoryCases()
     CONFORM(length == needed - 1 && exact[needed - 1] == L'\0',
             "a buffer of the length needed: the text's length " + std::to_string(needed - 1) +
                 ", got " + std::to_string(length));
-    CONFORM(exact[1] == L':' && exact[2] == L'\\', "a drive path, got " + Text(exact.data(), exact.size()));
+    CONFORM(exact[1] == L':' && exact[2] == L'\\',
+            "a drive path, got " + Text(exact.data(), exact.size()));
 
     const DWORD shorts[] = {needed - 1, 1};
     for (DWORD size : shorts) {
