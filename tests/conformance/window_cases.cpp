@@ -54,8 +54,8 @@ bool Register(LPCWSTR className, WNDPROC procedure)
 
 HWND CreateChild(LPCWSTR className, LPCWSTR text, DWORD style, int id, HWND parent)
 {
-    return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 4, 4 + 24 * (id % 10),
-                           120, 20, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 4, 4, 120, 20,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
 }
 
