@@ -26,6 +26,8 @@ GENERAL_RATE = 'General_Rate'
 PRODUCT_ID = 'KQRX-0001-0002'
 PRODUCT_ID_VALUE = 'ProductID'
 BUILD_VERSION_VALUE = 'BuildVersion'
+# The build version, stored there and given in the resources as well.
+BUILD_VERSION = '1.0.00.0242'
 # The autostart entry's value under RUN_KEY.
 AUTOSTART_VALUE = 'Mistvane'
 

@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
 sys.path.insert(0, HERE)
 import dialog_source  # noqa: E402
+import names  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
@@ -30,7 +31,7 @@ DIALOG_FIELDS = ('exstyle', 'style', 'rect', 'title', 'points', 'weight', 'itali
 MANIFEST_LINES = [
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
     '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">',
-    '  <assemblyIdentity version="1.0.00.0242" processorArchitecture="X86"'
+    '  <assemblyIdentity version="%s" processorArchitecture="X86"' % names.BUILD_VERSION +
     ' name="Haze Overdeck" type="win32"/>',
     '  <description>Windows XP Visual Styles.</description>',
     '  <dependency>',
@@ -51,7 +52,7 @@ FIXED_VERSION = {
     'date': (0, 0),
 }
 STRINGS = {
-    'FileVersion': '1.0.00.0242',
+    'FileVersion': names.BUILD_VERSION,
     'ProductVersion': '1.0',
     'InternalName': 'Mistvane.exe',
     'OriginalFilename': 'Mistvane.exe',
@@ -186,7 +187,7 @@ def check_manifest(c, resources, source_dir):
             ['assembly', 'assemblyIdentity', 'dependency', 'dependentAssembly', 'description'])
     identity = root.find(ns + 'assemblyIdentity')
     c.equal('program identity', identity.attrib if identity is not None else None,
-            {'version': '1.0.00.0242', 'processorArchitecture': 'X86', 'name': 'Haze Overdeck',
+            {'version': names.BUILD_VERSION, 'processorArchitecture': 'X86', 'name': 'Haze Overdeck',
              'type': 'win32'})
     description = root.find(ns + 'description')
     c.equal('description', description.text if description is not None else None,

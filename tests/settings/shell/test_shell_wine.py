@@ -160,7 +160,7 @@ class MistvaneShell(unittest.TestCase):
                 self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.PRODUCT_ID_VALUE),
                                  names.PRODUCT_ID)
                 self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.BUILD_VERSION_VALUE),
-                                 '1.0.00.0242')
+                                 names.BUILD_VERSION)
 
             with self.subTest('the applier path of the working folder'):
                 entry = f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
