@@ -9,13 +9,15 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'wine'))
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests')
+sys.path.insert(0, os.path.join(TESTS, 'wine'))
+sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
+import names  # noqa: E402
 
 FOLDER = r'C:\Program Files\Haze Overdeck'
 WM_COMMAND = 0x0111
 WM_CLOSE = 0x0010
-IDC_RECOMMENDED = 1042
 USER_SECONDS = 3600
 
 
@@ -52,8 +54,8 @@ def main():
         session.set_version('Mistvane.exe', 'winxp')
         session.set_version('Deriza.exe', 'winxp')
         # Wine has no XP start menu; a stand-in window of its class takes its place.
-        start_menu = fixture.create('DV2ControlHost')[0]
-        taskbar = fixture.find('Shell_TrayWnd')
+        start_menu = fixture.create(names.STARTMENU_CLASS)[0]
+        taskbar = fixture.find(names.TASKBAR_CLASS)
         print('taskbar before:    %s' % describe(fixture.state(taskbar)))
 
         pid = fixture.spawn(mistvane, cwd=FOLDER)
@@ -66,8 +68,9 @@ def main():
             print('Work the dialog on %s; close it to go on.' % display)
             code = fixture.wait(pid, USER_SECONDS)
         else:
-            button = next(c['hwnd'] for c in fixture.children(dialog) if c['id'] == IDC_RECOMMENDED)
-            fixture.send(dialog, WM_COMMAND, IDC_RECOMMENDED, button)  # what a click sends
+            button = next(c['hwnd'] for c in fixture.children(dialog)
+                          if c['id'] == names.IDC_RECOMMENDED)
+            fixture.send(dialog, WM_COMMAND, names.IDC_RECOMMENDED, button)  # what a click sends
             session.wait_for(lambda: fixture.state(taskbar)['alpha'] == 179, timeout=10)
             shot = session.screenshot(harness.screenshot_path('main-job.png'))
             print('clicked "推荐值"; screenshot: %s' % os.path.relpath(shot))

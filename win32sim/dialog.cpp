@@ -9,17 +9,10 @@ using namespace sim::detail;
 namespace {
 
 const HICON kMainIcon = reinterpret_cast<HICON>(0x0128);
-const std::u16string kButton = u"Button";
-const std::u16string kTrackbar = u"msctls_trackbar32";
-
-bool SameName(const std::u16string& a, const std::u16string& b)
-{
-    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
-}
 
 bool IsCheckBox(const Window& window)
 {
-    return SameName(window.className, kButton) && (window.style & 0xF) == 3;  // BS_AUTOCHECKBOX
+    return SameName(window.className, kButtonClass) && (window.style & 0xF) == BS_AUTOCHECKBOX;
 }
 
 // Delivers a message to the window's procedure, without holding the lock.
@@ -40,33 +33,26 @@ LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return dialogProc(hwnd, message, wParam, lParam);
     if (wndProc != nullptr)
         return wndProc(hwnd, message, wParam, lParam);
-    return 0;
+    UnmodelledMessage("SendMessageW", hwnd, message);
 }
 
-// What a predefined control does with a message of its own; `handled` false
-// when the message goes to the window's procedure instead.
-LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
+LRESULT ButtonMessage(Window* window, UINT message, WPARAM wParam, bool* handled)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    Window* window = FindWindowEntry(hwnd);
-    *handled = true;
-    if (window == nullptr)
-        return 0;
     switch (message) {
-    case WM_SETICON: {
-        HICON& slot = window->icons[wParam == ICON_BIG ? 1 : 0];
-        HICON previous = slot;
-        slot = reinterpret_cast<HICON>(lParam);
-        return reinterpret_cast<LRESULT>(previous);
-    }
-    case WM_GETICON:
-        return reinterpret_cast<LRESULT>(window->icons[wParam == ICON_BIG ? 1 : 0]);
     case BM_SETCHECK:
         window->check = static_cast<LRESULT>(wParam);
         return 0;
     case BM_GETCHECK:
         return window->check;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+LRESULT TrackbarMessage(Window* window, UINT message, LPARAM lParam, bool* handled)
+{
+    switch (message) {
     case TBM_SETRANGE:
         window->rangeMin = LOWORD(lParam);
         window->rangeMax = HIWORD(lParam);
@@ -92,6 +78,33 @@ LRESULT ControlMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bo
     }
 }
 
+// What the system does with a message before any procedure sees it: the
+// predefined controls' own messages and the icons that every window keeps.
+// `handled` false when the message goes to the window's procedure instead.
+LRESULT SystemMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    *handled = true;
+    if (window == nullptr)
+        return 0;
+    if (message == WM_SETICON) {
+        HICON& slot = window->icons[wParam == ICON_BIG ? 1 : 0];
+        HICON previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    if (message == WM_GETICON)
+        return reinterpret_cast<LRESULT>(window->icons[wParam == ICON_BIG ? 1 : 0]);
+    if (SameName(window->className, kButtonClass))
+        return ButtonMessage(window, message, wParam, handled);
+    if (SameName(window->className, kTrackbarClass))
+        return TrackbarMessage(window, message, lParam, handled);
+    *handled = false;
+    return 0;
+}
+
 void RemoveWindowTree(State& state, HWND hwnd)
 {
     std::vector<HWND> children;
@@ -111,23 +124,23 @@ HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR templateName, HWND owner, DLGP
 {
     if (Enter("CreateDialogParamW"))
         return nullptr;
-    std::vector<sim::ControlTemplate> controls;
+    sim::DialogTemplate found;
     {
         State& state = GetState();
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
         const int templateId = static_cast<int>(reinterpret_cast<ULONG_PTR>(templateName));
-        auto found = state.dialogTemplates.find(templateId);
-        if (found == state.dialogTemplates.end())
+        auto registered = state.dialogTemplates.find(templateId);
+        if (registered == state.dialogTemplates.end())
             return nullptr;  // the template cannot be loaded
-        controls = found->second;
+        found = registered->second;
     }
     Window dialog;
     dialog.className = u"#32770";
-    dialog.style = static_cast<LONG>(0x80CA08C0);
-    dialog.exStyle = 0x00040000;
+    dialog.style = static_cast<LONG>(found.style);
+    dialog.exStyle = static_cast<LONG>(found.exStyle);
     dialog.parent = owner;
     const HWND hwnd = AddWindow(std::move(dialog));
-    for (const sim::ControlTemplate& control : controls) {
+    for (const sim::ControlTemplate& control : found.controls) {
         Window child;
         child.parent = hwnd;
         child.className = control.className;
@@ -258,7 +271,7 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (Enter("SendMessageW"))
         return 0;
     bool handled = false;
-    const LRESULT result = ControlMessage(hwnd, message, wParam, lParam, &handled);
+    const LRESULT result = SystemMessage(hwnd, message, wParam, lParam, &handled);
     if (handled)
         return result;
     if (message == BM_CLICK) {
@@ -269,9 +282,10 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             State& state = GetState();
             std::lock_guard<std::recursive_mutex> lock(state.mutex);
             Window* window = FindWindowEntry(hwnd);
-            // A disabled control takes no click at all.
-            if (window == nullptr || !window->enabled)
+            if (window == nullptr)
                 return 0;
+            if (!SameName(window->className, kButtonClass))
+                UnmodelledMessage("SendMessageW", hwnd, message);
             if (IsCheckBox(*window))
                 window->check = window->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
             parent = window->parent;
@@ -349,13 +363,19 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
 {
     if (Enter("DestroyWindow"))
         return FALSE;
+    bool hasProcedure = false;
     {
         State& state = GetState();
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
-        if (FindWindowEntry(hwnd) == nullptr)
+        const Window* window = FindWindowEntry(hwnd);
+        if (window == nullptr)
             return FALSE;
+        hasProcedure = window->dialogProc != nullptr || window->wndProc != nullptr;
     }
-    (void)Deliver(hwnd, WM_DESTROY, 0, 0);
+    // The predefined controls and the windows that stand for other programs'
+    // have no procedure here to tell.
+    if (hasProcedure)
+        (void)Deliver(hwnd, WM_DESTROY, 0, 0);
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     RemoveWindowTree(state, hwnd);
@@ -387,11 +407,11 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls)
 
 namespace sim {
 
-void RegisterDialogTemplate(int templateId, const std::vector<ControlTemplate>& controls)
+void RegisterDialogTemplate(int templateId, const DialogTemplate& dialog)
 {
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.dialogTemplates[templateId] = controls;
+    state.dialogTemplates[templateId] = dialog;
 }
 
 std::vector<MessageBoxCall> MessageBoxes()

@@ -73,7 +73,13 @@ struct ControlTemplate {
     std::u16string text;
     DWORD style;
 };
-void RegisterDialogTemplate(int templateId, const std::vector<ControlTemplate>& controls);
+// The dialog's own styles, as its template gives them, and its controls.
+struct DialogTemplate {
+    DWORD style;
+    DWORD exStyle;
+    std::vector<ControlTemplate> controls;
+};
+void RegisterDialogTemplate(int templateId, const DialogTemplate& dialog);
 struct MessageBoxCall {
     HWND owner;
     std::u16string text;

@@ -21,6 +21,15 @@ bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) co
     return a.size() < b.size();
 }
 
+const std::u16string kButtonClass = u"Button";
+const std::u16string kStaticClass = u"Static";
+const std::u16string kTrackbarClass = u"msctls_trackbar32";
+
+bool SameName(const std::u16string& a, const std::u16string& b)
+{
+    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
+}
+
 State& GetState()
 {
     // Constructed on first use, so that calls made during static initialisation
@@ -54,6 +63,21 @@ bool Enter(const char* name)
 void Unsupported(const char* what)
 {
     std::fprintf(stderr, "win32sim: not implemented: %s\n", what);
+    std::abort();
+}
+
+void UnmodelledMessage(const char* call, HWND hwnd, UINT message)
+{
+    std::string className = "?";
+    {
+        State& state = GetState();
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        if (const Window* window = FindWindowEntry(hwnd))
+            className = sim::Narrow(window->className);
+    }
+    std::fprintf(stderr,
+                 "win32sim: not implemented: %s with message 0x%04X to a window of class %s\n",
+                 call, message, className.c_str());
     std::abort();
 }
 

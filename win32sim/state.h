@@ -81,7 +81,7 @@ struct State {
     std::map<ULONG_PTR, Window> windows;  // in creation order: EnumWindows order
     ULONG_PTR nextWindow = 0x10000;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
-    std::map<int, std::vector<ControlTemplate>> dialogTemplates;
+    std::map<int, DialogTemplate> dialogTemplates;
     std::vector<MSG> queue;
     int quitCode = -1;
     void (*onIdleMessageLoop)() = nullptr;
@@ -94,8 +94,19 @@ State& GetState();
 bool Enter(const char* name);
 
 [[noreturn]] void Unsupported(const char* what);
+// A message that neither a procedure nor a model of the stand-in answers would
+// get a made-up result; the test stops instead, naming the call, the message
+// and the window's class.
+[[noreturn]] void UnmodelledMessage(const char* call, HWND hwnd, UINT message);
 
 std::u16string ToU16(LPCWSTR text);
+
+// The predefined control classes that the stand-in models.
+extern const std::u16string kButtonClass;
+extern const std::u16string kStaticClass;
+extern const std::u16string kTrackbarClass;
+// Names of classes and modules compare without regard to letter case, as on Windows.
+bool SameName(const std::u16string& a, const std::u16string& b);
 // Window of a handle, or null; the caller holds the state's mutex.
 Window* FindWindowEntry(HWND hwnd);
 void ResetWindows(State& state);

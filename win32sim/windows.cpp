@@ -9,6 +9,12 @@ namespace sim::detail {
 namespace {
 const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
+
+bool IsControlClass(const std::u16string& className)
+{
+    return SameName(className, kButtonClass) || SameName(className, kStaticClass) ||
+           SameName(className, kTrackbarClass);
+}
 }  // namespace
 
 Window* FindWindowEntry(HWND hwnd)
@@ -67,7 +73,7 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
     const std::u16string wanted = ToU16(className);
     for (HWND hwnd : TopLevelWindows()) {
         const Window& window = *FindWindowEntry(hwnd);
-        if (!NoCaseLess()(wanted, window.className) && !NoCaseLess()(window.className, wanted))
+        if (SameName(wanted, window.className))
             return hwnd;
     }
     return nullptr;
@@ -180,15 +186,19 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     if (Enter("CreateWindowExW"))
         return nullptr;
     Window window;
-    {
+    window.className = ToU16(className);
+    if (IsControlClass(window.className)) {
+        // The predefined controls' messages are the stand-in's own models.
+        if (parent == nullptr)
+            Unsupported("CreateWindowExW of a control without a parent");
+    } else {
         State& state = GetState();
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
-        auto registered = state.classes.find(ToU16(className));
+        auto registered = state.classes.find(window.className);
         if (registered == state.classes.end())
             Unsupported("CreateWindowExW of an unregistered class");
         window.wndProc = registered->second;
     }
-    window.className = ToU16(className);
     window.text = ToU16(windowName);
     window.exStyle = static_cast<LONG>(exStyle);
     window.style = static_cast<LONG>(style);
@@ -197,10 +207,20 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     return AddWindow(std::move(window));
 }
 
-LRESULT WINAPI DefWindowProcW(HWND, UINT, WPARAM, LPARAM)
+LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     (void)Enter("DefWindowProcW");
-    return 0;
+    switch (message) {
+    case WM_CLOSE:
+        (void)DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+    case WM_COMMAND:
+    case WM_HSCROLL:
+        return 0;
+    default:
+        UnmodelledMessage("DefWindowProcW", hwnd, message);
+    }
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName)
@@ -210,7 +230,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName)
     if (moduleName == nullptr)
         return kOwnModule;
     const std::u16string name = ToU16(moduleName);
-    if (!NoCaseLess()(name, u"USER32.DLL") && !NoCaseLess()(u"USER32.DLL", name))
+    if (SameName(name, u"USER32.DLL"))
         return kUser32;
     return nullptr;
 }

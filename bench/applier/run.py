@@ -11,19 +11,19 @@ deriza_floor and fixture must be built there.
 """
 
 import os
-import re
 import statistics
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
-                                'tests', 'wine'))
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests')
+sys.path.insert(0, os.path.join(TESTS, 'wine'))
+sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
+import names  # noqa: E402
+import pe_image  # noqa: E402
 
-SETTINGS_KEY = 'Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\'
-BOTH_TARGETS = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '70',
-                'StartMenu_Enable': 'True', 'StartMenu_Percents': '75'}
+BOTH_TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
+                names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '75'}
 RUNS = 31
 PASS_RUNS = 9
 WINDOW_COUNTS = (10, 100, 1000)
@@ -33,9 +33,9 @@ RATE_MS = 10
 
 
 def store(f, values):
-    f.reg_del_key('HKCU', SETTINGS_KEY)
+    f.reg_del_key('HKCU', names.SETTINGS_KEY)
     for name, text in values.items():
-        f.reg_set('HKCU', SETTINGS_KEY, name, text)
+        f.reg_set('HKCU', names.SETTINGS_KEY, name, text)
 
 
 def timed_run(f, path):
@@ -72,7 +72,8 @@ def pass_time(f, deriza, runs):
     """Median whole-process time of a single pass, minus that of a run without one."""
     times = {}
     for switch in ('False', 'True'):
-        store(f, {'General_Enable': switch, 'General_Rate': '0', 'General_Percents': '40'})
+        store(f, {names.GENERAL_ENABLE: switch, names.GENERAL_RATE: '0',
+                  names.GENERAL_PERCENTS: '40'})
         timed_run(f, deriza)
         samples = []
         for _ in range(runs):
@@ -134,7 +135,7 @@ def bench_memory(session, f, deriza):
     print('2. Working set with a 10 ms rate, %d top-level windows: about %.1f ms a pass '
           '(the pause plus a measured single pass), so passes are counted by time' % (
               windows, period * 1000))
-    store(f, {'General_Enable': 'True', 'General_Rate': '1', 'General_Percents': '40'})
+    store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '1', names.GENERAL_PERCENTS: '40'})
     pid = f.spawn(deriza, cwd=r'C:\Tools')
     try:
         unix_pid = None
@@ -164,21 +165,8 @@ def bench_size(deriza_unix):
     size = os.path.getsize(deriza_unix)
     print('4. Deriza.exe: %d bytes (%.1f KiB; goal <= %d bytes)' % (
         size, size / 1024, SIZE_GOAL))
-    dump = subprocess.run(['i686-w64-mingw32-objdump', '-p', deriza_unix],
-                          stdout=subprocess.PIPE, check=True, text=True).stdout
-    imports = {}
-    dll = None
-    for line in dump.splitlines():
-        named = re.match(r'\s*DLL Name: (\S+)', line)
-        if named:
-            dll = named.group(1)
-            imports[dll] = []
-            continue
-        entry = re.match(r'\s+[0-9a-f]+\s+\d+\s+(\w+)$', line)
-        if dll and entry:
-            imports[dll].append(entry.group(1))
-    for name, functions in imports.items():
-        print('   %s (%d): %s' % (name, len(functions), ' '.join(functions)))
+    for name, functions in pe_image.read_image(deriza_unix).imports():
+        print('   %s (%d): %s' % (name, len(functions), ' '.join(str(f) for f in functions)))
 
 
 def main():
@@ -192,8 +180,8 @@ def main():
         # The same system version for both, so that Wine sets up both alike.
         session.set_version('Deriza.exe', 'winxp')
         session.set_version('deriza_floor.exe', 'winxp')
-        f.create('DV2ControlHost')
-        f.create('Progman')
+        f.create(names.STARTMENU_CLASS)
+        f.create(names.DESKTOP_CLASS)
         f.create('HazeOrdinary', count=12)
         bench_start(session, f, deriza, floor)
         bench_memory(session, f, deriza)

@@ -55,11 +55,11 @@ def cpu_seconds(pid):
 
 def wine_benchmarks(steps):
     import mistvane as mv
-    from mistvane import harness
+    from mistvane import harness, names
 
     with harness.WineSession('bench-settings') as s:
         f = s.fixture()
-        tray = f.find('Shell_TrayWnd')
+        tray = f.find(names.TASKBAR_CLASS)
         app = mv.Mistvane(s)
 
         # Idle first, before anything has been applied.
@@ -74,9 +74,9 @@ def wine_benchmarks(steps):
             print('idle CPU of Mistvane.exe under Wine: %.3f s in %.1f s = %.2f %% of one core '
                   '(goal <= 1 %%)' % (spent, elapsed, 100 * spent / elapsed))
 
-        app.click(mv.IDC_REALTIME_ENABLE)
-        x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
-        columns = [app.x_for(mv.IDC_TASKBAR_SLIDER, p) for p in range(20, 81, 4)]
+        app.click(names.IDC_REALTIME_ENABLE)
+        x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
+        columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(20, 81, 4)]
         columns += columns[-2:0:-1]
         latencies, missed = [], 0
         s.xdotool('mousemove', x, y, 'mousedown', 1)

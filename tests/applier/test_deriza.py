@@ -5,18 +5,20 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'wine'))
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
+sys.path.insert(0, os.path.join(TESTS, 'wine'))
+sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
+import names  # noqa: E402
 
-SETTINGS_KEY = 'Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\'
 ORDINARY_CLASS = 'HazeOrdinary'
 ORDINARY_COUNT = 12
-EXCLUDED_CLASSES = ('Shell_TrayWnd', 'DV2ControlHost', 'Progman')
+EXCLUDED_CLASSES = (names.TASKBAR_CLASS, names.STARTMENU_CLASS, names.DESKTOP_CLASS)
 
-BOTH_TARGETS = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '70',
-                'StartMenu_Enable': 'True', 'StartMenu_Percents': '75'}
+BOTH_TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
+                names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '75'}
 # 40 % gives alpha 102.
-GENERAL_ONCE = {'General_Enable': 'True', 'General_Rate': '0', 'General_Percents': '40'}
+GENERAL_ONCE = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '40'}
 GENERAL_ALPHA = 102
 
 # Bounds of the waits for a running Deriza, far above what it needs.
@@ -33,12 +35,12 @@ class DerizaUnderWine(unittest.TestCase):
         try:
             cls.fixture = cls.session.fixture()
             cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-            cls.fixture.create('DV2ControlHost')
-            cls.fixture.create('Progman')
+            cls.fixture.create(names.STARTMENU_CLASS)
+            cls.fixture.create(names.DESKTOP_CLASS)
             cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
-            cls.tray = cls.fixture.find('Shell_TrayWnd')
-            cls.start_menu = cls.fixture.find('DV2ControlHost')
-            cls.desktop = cls.fixture.find('Progman')
+            cls.tray = cls.fixture.find(names.TASKBAR_CLASS)
+            cls.start_menu = cls.fixture.find(names.STARTMENU_CLASS)
+            cls.desktop = cls.fixture.find(names.DESKTOP_CLASS)
         except BaseException:
             cls.session.close()
             raise
@@ -56,14 +58,14 @@ class DerizaUnderWine(unittest.TestCase):
     def start_afresh(self):
         """No settings stored, and no window layered."""
         f = self.fixture
-        f.reg_del_key('HKCU', SETTINGS_KEY)
+        f.reg_del_key('HKCU', names.SETTINGS_KEY)
         for hwnd, _cls in f.enum():
             f.reset(hwnd)
 
     def prepare(self, version, values):
         self.session.set_version('Deriza.exe', version)
         for name, text in values.items():
-            self.fixture.reg_set('HKCU', SETTINGS_KEY, name, text)
+            self.fixture.reg_set('HKCU', names.SETTINGS_KEY, name, text)
 
     def run_deriza(self):
         return self.fixture.run(self.deriza, cwd=r'C:\Tools', timeout=60)
@@ -98,8 +100,8 @@ class DerizaUnderWine(unittest.TestCase):
 
     def test_switched_off_taskbar_stays_as_it_was(self):
         self.fixture.set_alpha(self.tray, 77)
-        self.prepare('winxp', {'Taskbar_Enable': 'False', 'Taskbar_Percents': '40',
-                               'StartMenu_Enable': 'True', 'StartMenu_Percents': '100'})
+        self.prepare('winxp', {names.TASKBAR_ENABLE: 'False', names.TASKBAR_PERCENTS: '40',
+                               names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '100'})
         self.fixture.set_alpha(self.start_menu, 77)
         self.assertEqual(self.run_deriza(), 1)
         self.assertEqual(self.alpha(self.tray), 77)
@@ -142,9 +144,9 @@ class DerizaUnderWine(unittest.TestCase):
         for rate in ('5', None):
             with self.subTest(rate=rate):
                 self.start_afresh()
-                values = {'General_Enable': 'True', 'General_Percents': '40'}
+                values = {names.GENERAL_ENABLE: 'True', names.GENERAL_PERCENTS: '40'}
                 if rate is not None:
-                    values['General_Rate'] = rate
+                    values[names.GENERAL_RATE] = rate
                 self.prepare('winxp', values)
                 self.keeps_applying()
 

@@ -1,6 +1,7 @@
-// Conformance cases of the store and the opacity primitive. The same cases run
-// on the host against the stand-in and under Wine against the real registry and
-// real windows, so the stand-in is held to what the platform does.
+// Conformance cases of the store, the opacity primitive and the windows and
+// controls that the programs drive. The same cases run on the host against the
+// stand-in and under Wine against the real registry and real windows, so the
+// stand-in is held to what the platform does.
 #pragma once
 
 #include <string>
@@ -13,3 +14,4 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 void RunStoreConformance();
 void RunJudgementConformance();
 void RunOpacityConformance();
+void RunWindowConformance();

@@ -24,6 +24,7 @@ int main()
     RunJudgementConformance();
     RunStoreConformance();
     RunOpacityConformance();
+    RunWindowConformance();
     std::printf("conformance: %d passed, %d failed\n", gPassed, gFailed);
     std::fflush(stdout);
     return gFailed;

@@ -31,3 +31,8 @@ TEST_F(Conformance, Opacity)
 {
     RunOpacityConformance();
 }
+
+TEST_F(Conformance, WindowsAndControls)
+{
+    RunWindowConformance();
+}

@@ -11,6 +11,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKER = os.path.join(HERE, "check_pe.py")
 ALLOW_LIST = os.path.join(HERE, "windows2000_imports.txt")
+REGISTRY_WRITES = os.path.join(HERE, "registry_writes.txt")
 
 FILE_ALIGNMENT = 0x200
 SECTION_RVA = 0x1000
@@ -208,6 +209,33 @@ class CheckPeTest(unittest.TestCase):
         code, output = self.run_checker("--allow-list", allow, path)
         self.assertEqual(code, 0, output)
 
+    def test_forbidden_functions(self):
+        reader = [("ADVAPI32.dll", ["RegOpenKeyExW", "RegQueryValueExW",
+                                    "RegCloseKey"])]
+        for name, arguments, status, text in (
+                ("reads only", {"imports": reader}, 0, "3 functions"),
+                ("a write", {"imports": reader + [("advapi32.DLL",
+                                                   ["RegSetValueExW"])]}, 1,
+                 "advapi32.DLL!RegSetValueExW: import of a function forbidden"),
+                ("a delay-loaded write",
+                 {"delay_imports": [("SHLWAPI.dll", ["SHDeleteValueW"])]}, 1,
+                 "SHLWAPI.dll!SHDeleteValueW: delay-load import of a function "
+                 "forbidden")):
+            with self.subTest(name):
+                path = self.write("reader.exe", build_pe(**arguments))
+                code, output = self.run_checker("--forbid", REGISTRY_WRITES,
+                                                path)
+                self.assertEqual(code, status, output)
+                self.assertIn(text, output)
+                self.assertEqual(output.count("VIOLATION"), status, output)
+
+    def test_registry_writes_allowed_without_the_option(self):
+        path = self.write("writer.exe", build_pe(imports=[
+            ("ADVAPI32.dll", ["RegCreateKeyExW", "RegSetValueExW",
+                              "RegDeleteValueW"])]))
+        code, output = self.run_checker(path)
+        self.assertEqual(code, 0, output)
+
     def test_every_file_is_reported(self):
         good = self.write("good.exe", build_pe())
         bad = self.write("bad.exe", build_pe(subsystem=3))
@@ -226,16 +254,19 @@ class CheckPeTest(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn("not a readable PE image", output)
 
-    def test_allow_list_is_sorted_and_well_formed(self):
-        with open(ALLOW_LIST) as stream:
-            lines = [line.rstrip("\n") for line in stream]
-        entries = [line for line in lines if line and not line.startswith("#")]
-        self.assertTrue(lines[0].startswith("#"), "header comment first")
-        self.assertEqual(entries, sorted(set(entries)))
-        for entry in entries:
-            dll, _, function = entry.partition("!")
-            self.assertTrue(dll.isupper() and function and " " not in entry,
-                            entry)
+    def test_function_lists_are_sorted_and_well_formed(self):
+        for path in (ALLOW_LIST, REGISTRY_WRITES):
+            with self.subTest(os.path.basename(path)):
+                with open(path) as stream:
+                    lines = [line.rstrip("\n") for line in stream]
+                entries = [line for line in lines
+                           if line and not line.startswith("#")]
+                self.assertTrue(lines[0].startswith("#"), "header comment first")
+                self.assertEqual(entries, sorted(set(entries)))
+                for entry in entries:
+                    dll, _, function = entry.partition("!")
+                    self.assertTrue(dll.isupper() and function and " " not in entry,
+                                    entry)
 
     def test_allow_list_lacks_names_windows_2000_lacks(self):
         with open(ALLOW_LIST) as stream:

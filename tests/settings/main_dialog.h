@@ -5,8 +5,10 @@
 
 #include <vector>
 
-// The sixteen controls in template order.
-const std::vector<sim::ControlTemplate>& MainDialogControls();
+// IDD_MAIN as settings_dialog.rc states it: the dialog's styles and its
+// sixteen controls in template order. The build writes this function from the
+// resource script.
+const sim::DialogTemplate& MainDialogTemplate();
 
 // Registers IDD_MAIN with every control but `missingId` (0: none missing).
 void RegisterMainDialog(int missingId = 0);

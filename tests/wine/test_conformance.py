@@ -1,4 +1,5 @@
-"""The store and opacity conformance cases against Wine's registry and windows."""
+"""The conformance cases of the store, the opacity primitive and the windows and
+controls against Wine's registry and windows."""
 
 import os
 import sys

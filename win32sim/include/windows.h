@@ -200,6 +200,9 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define BM_CLICK 0x00F5
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
+#define BS_AUTOCHECKBOX 0x00000003
+#define BN_CLICKED 0
+#define SS_LEFT 0x00000000
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1

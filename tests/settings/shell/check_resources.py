@@ -1,55 +1,37 @@
 #!/usr/bin/env python3
 """Checks the resources of Mistvane.exe field by field: the dialog template
-IDD_MAIN, the icon group, the application manifest and the version block, the
+IDD_MAIN against its statement in settings_dialog.rc, the icon group, the application manifest and the version block, the
 identifiers of resource.h, the file's size and the DLLs it imports.
 
 Usage: check_resources.py MISTVANE.EXE SOURCE_DIR
 """
 
 import os
-import re
+import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pe_resources as pe  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
+sys.path.insert(0, HERE)
+import dialog_source  # noqa: E402
+import names  # noqa: E402
+import pe_image as pe  # noqa: E402
+import resource_formats as formats  # noqa: E402
 
-BUTTON = 0x0080
-STATIC = 0x0082
-TRACKBAR = 'msctls_trackbar32'
-
-# id, name in resource.h, class, text, style, rectangle (x, y, width, height).
-CONTROLS = [
-    (1000, 'IDC_SETTINGS_GROUP', BUTTON, '设置', 0x50000007, (6, 4, 209, 96)),
-    (1021, 'IDC_TASKBAR_ENABLE', BUTTON, '透明任务栏', 0x50010003, (20, 17, 60, 12)),
-    (1012, 'IDC_TASKBAR_LABEL', STATIC, '透明度', 0x50020000, (87, 19, 26, 12)),
-    (1031, 'IDC_TASKBAR_SLIDER', TRACKBAR, '', 0x50010018, (113, 15, 75, 16)),
-    (1014, 'IDC_TASKBAR_PERCENT', STATIC, '?%', 0x50020000, (190, 19, 19, 10)),
-    (1011, 'IDC_STARTMENU_UNSUPPORTED', STATIC, 'Windows 2000 不支持开始菜单透明', 0x40020000,
-     (87, 37, 125, 12)),
-    (1022, 'IDC_STARTMENU_ENABLE', BUTTON, '透明开始菜单', 0x50010003, (20, 35, 60, 12)),
-    (1013, 'IDC_STARTMENU_LABEL', STATIC, '透明度', 0x50020000, (87, 37, 26, 12)),
-    (1032, 'IDC_STARTMENU_SLIDER', TRACKBAR, '', 0x50010018, (113, 34, 75, 16)),
-    (1015, 'IDC_STARTMENU_PERCENT', STATIC, '?%', 0x50020000, (190, 38, 19, 10)),
-    (1023, 'IDC_REALTIME_ENABLE', BUTTON, '实时透明', 0x50010003, (20, 54, 60, 12)),
-    (1024, 'IDC_AUTOSTART_ENABLE', BUTTON, '开机自动透明所选项目', 0x50010003, (87, 54, 115, 12)),
-    (1041, 'IDC_APPLY_NOW', BUTTON, '立即执行', 0x50010000, (36, 75, 45, 16)),
-    (1042, 'IDC_RECOMMENDED', BUTTON, '推荐值', 0x50010000, (89, 75, 45, 16)),
-    (1043, 'IDC_RESTORE_ALL', BUTTON, '全部还原', 0x50010000, (142, 75, 45, 16)),
-    (1010, 'IDC_VERSION_TEXT', STATIC, '1.0.00.0242', 0x50020000, (5, 102, 152, 9)),
-]
-
-DIALOG = {
-    'version': 1, 'signature': 0xFFFF, 'help': 0, 'exstyle': 0x00040000, 'style': 0x80CA08C0,
-    'rect': (0, 0, 221, 114), 'menu': None, 'class': None,
-    'title': 'Tembrolite Haze Overdeck', 'points': 8, 'weight': 0, 'italic': 0, 'charset': 1,
-    'face': 'MS Shell Dlg', 'trailing': 0,
-}
+DIALOG_ID = 102
+ICON_ID = 128
+# What the template statement DIALOGEX makes of every dialog: an extended
+# template without menu or class of its own. The rest comes from the source.
+EXTENDED_TEMPLATE = {'version': 1, 'signature': 0xFFFF, 'help': 0, 'menu': None, 'class': None,
+                     'trailing': 0}
+DIALOG_FIELDS = ('exstyle', 'style', 'rect', 'title', 'points', 'weight', 'italic', 'charset',
+                 'face')
 
 MANIFEST_LINES = [
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
     '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">',
-    '  <assemblyIdentity version="1.0.00.0242" processorArchitecture="X86"'
+    '  <assemblyIdentity version="%s" processorArchitecture="X86"' % names.BUILD_VERSION +
     ' name="Haze Overdeck" type="win32"/>',
     '  <description>Windows XP Visual Styles.</description>',
     '  <dependency>',
@@ -70,7 +52,7 @@ FIXED_VERSION = {
     'date': (0, 0),
 }
 STRINGS = {
-    'FileVersion': '1.0.00.0242',
+    'FileVersion': names.BUILD_VERSION,
     'ProductVersion': '1.0',
     'InternalName': 'Mistvane.exe',
     'OriginalFilename': 'Mistvane.exe',
@@ -110,42 +92,43 @@ def show(value):
     return repr(value)
 
 
-def check_dialog(c, resources):
-    data = resources.get((pe.RT_DIALOG, 102, 0))
-    c.true('dialog 102 stored under the neutral language', data is not None)
+def check_dialog(c, resources, source):
+    data = resources.get((pe.RT_DIALOG, DIALOG_ID, 0))
+    c.true('dialog %d stored under the neutral language' % DIALOG_ID, data is not None)
     if data is None:
         return
-    dialog = pe.parse_dialog_ex(data)
-    for field, expected in DIALOG.items():
-        c.equal('dialog ' + field, dialog.get(field), expected)
+    dialog = formats.parse_dialog_ex(data)
+    expected = dict(EXTENDED_TEMPLATE, **{field: source[field] for field in DIALOG_FIELDS})
+    for field, value in expected.items():
+        c.equal('dialog ' + field, dialog.get(field), value)
     controls = dialog['controls']
-    c.equal('number of controls', len(controls), len(CONTROLS))
-    for index, (row, control) in enumerate(zip(CONTROLS, controls), 1):
-        ident, name, cls, text, style, rect = row
-        where = 'control %d (%s)' % (index, name)
-        c.equal(where + ' id', control['id'], ident)
-        if isinstance(cls, int):
-            c.equal(where + ' class atom', control['class'], cls)
+    c.equal('number of controls', len(controls), len(source['controls']))
+    for index, (row, control) in enumerate(zip(source['controls'], controls), 1):
+        where = 'control %d (%s)' % (index, row['name'])
+        c.equal(where + ' id', control['id'], row['id'])
+        if isinstance(row['class'], int):
+            c.equal(where + ' class atom', control['class'], row['class'])
         else:
             # windres stores a named class in capitals; the window manager
             # compares class names without regard to case.
             c.true(where + ' class name', isinstance(control['class'], str) and
-                   control['class'].lower() == cls, 'got %r' % (control['class'],))
-        c.equal(where + ' text', control['text'] if control['text'] is not None else '', text)
-        c.equal(where + ' style', control['style'], style)
+                   control['class'].lower() == row['class'], 'got %r' % (control['class'],))
+        c.equal(where + ' text', control['text'] if control['text'] is not None else '',
+                row['text'])
+        c.equal(where + ' style', control['style'], row['style'])
         c.equal(where + ' extended style', control['exstyle'], 0)
         c.equal(where + ' help id', control['help'], 0)
-        c.equal(where + ' rectangle', control['rect'], rect)
+        c.equal(where + ' rectangle', control['rect'], row['rect'])
         c.equal(where + ' creation data', control['extra'], b'')
 
 
 def check_icons(c, resources):
     groups = [key for key in resources if key[0] == pe.RT_GROUP_ICON]
-    c.equal('icon groups', groups, [(pe.RT_GROUP_ICON, 128, 0)])
-    data = resources.get((pe.RT_GROUP_ICON, 128, 0))
+    c.equal('icon groups', groups, [(pe.RT_GROUP_ICON, ICON_ID, 0)])
+    data = resources.get((pe.RT_GROUP_ICON, ICON_ID, 0))
     if data is None:
         return
-    group = pe.parse_group_icon(data)
+    group = formats.parse_group_icon(data)
     c.equal('icon group header', (group['reserved'], group['type'], group['trailing']), (0, 1, 0))
     entries = group['entries']
     c.equal('icon group sizes', [e['width'] for e in entries], list(ICON_SIZES))
@@ -161,7 +144,7 @@ def check_icons(c, resources):
         if image is None:
             continue
         c.equal(where + ' size in the group', entry['size'], len(image))
-        header, pixels, mask = pe.parse_icon_image(image)
+        header, pixels, mask = formats.parse_icon_image(image)
         c.equal(where + ' header', (header['size'], header['width'], header['height'],
                                     header['planes'], header['bits'], header['compression']),
                 (40, size, 2 * size, 1, 32, 0))
@@ -204,7 +187,7 @@ def check_manifest(c, resources, source_dir):
             ['assembly', 'assemblyIdentity', 'dependency', 'dependentAssembly', 'description'])
     identity = root.find(ns + 'assemblyIdentity')
     c.equal('program identity', identity.attrib if identity is not None else None,
-            {'version': '1.0.00.0242', 'processorArchitecture': 'X86', 'name': 'Haze Overdeck',
+            {'version': names.BUILD_VERSION, 'processorArchitecture': 'X86', 'name': 'Haze Overdeck',
              'type': 'win32'})
     description = root.find(ns + 'description')
     c.equal('description', description.text if description is not None else None,
@@ -222,12 +205,12 @@ def check_version(c, resources):
     data = resources.get((pe.RT_VERSION, 1, 0))
     if data is None:
         return
-    key, _type, value, children, end = pe.parse_version_node(data)
+    key, _type, value, children, end = formats.parse_version_node(data)
     c.equal('version root key', key, 'VS_VERSION_INFO')
     c.equal('version block length', end, len(data))
     c.equal('fixed part length', len(value), 52)
     if len(value) == 52:
-        fields = pe.struct.unpack('<13I', value)
+        fields = struct.unpack('<13I', value)
         c.equal('fixed part signature', fields[0], 0xFEEF04BD)
         got = {
             'file version': (fields[2], fields[3]), 'product version': (fields[4], fields[5]),
@@ -258,25 +241,23 @@ def check_version(c, resources):
         variables = var_info[3]
         c.equal('version variables', [v[0] for v in variables], ['Translation'])
         if variables:
-            c.equal('translation', pe.struct.unpack('<HH', variables[0][2]), (0x0804, 0x04B0))
+            c.equal('translation', struct.unpack('<HH', variables[0][2]), (0x0804, 0x04B0))
 
 
-def check_identifiers(c, source_dir):
-    with open(os.path.join(source_dir, 'settings', 'resource.h'), encoding='utf-8') as f:
-        header = f.read()
-    macros = dict((n, int(v)) for n, v in re.findall(r'#define\s+(ID\w+)\s+(\d+)', header))
-    constants = dict((n, int(v)) for n, v in
-                     re.findall(r'constexpr\s+int\s+(ID\w+)\s*=\s*(\d+);', header))
+def check_identifiers(c, source):
+    macros, constants = dialog_source.identifiers()
     c.equal('resource.h: the constants match the macros', constants, macros)
-    expected = dict((name, ident) for ident, name, *_rest in CONTROLS)
-    expected.update({'IDD_MAIN': 102, 'IDI_MAIN': 128})
-    c.equal('resource.h identifiers', macros, expected)
+    expected = {row['name']: row['id'] for row in source['controls']}
+    expected.update({'IDD_MAIN': DIALOG_ID, 'IDI_MAIN': ICON_ID})
+    c.equal('resource.h: the resources and exactly the controls of the template', macros,
+            expected)
+    c.equal('distinct control ids', len(set(expected.values())), len(expected))
 
 
 def check_file(c, program, path):
     size = os.path.getsize(path)
     c.true('program file at most %d bytes' % MAX_SIZE, size <= MAX_SIZE, '%d bytes' % size)
-    dlls = {name.lower() for name in program.imported_dlls()}
+    dlls = {name.lower() for name, _functions in program.imports()}
     c.true('imports only DLLs of Windows 2000', dlls <= ALLOWED_DLLS,
            'also %s' % sorted(dlls - ALLOWED_DLLS))
 
@@ -286,17 +267,18 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     path, source_dir = argv[1], argv[2]
-    program = pe.ProgramFile(path)
+    program = pe.read_image(path)
     resources = program.resources()
+    source = dialog_source.dialog()
     c = Checker()
     c.equal('resource types', sorted({key[0] for key in resources}),
             [pe.RT_ICON, pe.RT_DIALOG, pe.RT_GROUP_ICON, pe.RT_VERSION, pe.RT_MANIFEST])
     c.equal('resource languages', sorted({key[2] for key in resources}), [0])
-    check_dialog(c, resources)
+    check_dialog(c, resources, source)
     check_icons(c, resources)
     check_manifest(c, resources, source_dir)
     check_version(c, resources)
-    check_identifiers(c, source_dir)
+    check_identifiers(c, source)
     check_file(c, program, path)
     for failure in c.failures:
         print('FAILED: ' + failure)

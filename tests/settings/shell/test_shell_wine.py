@@ -12,17 +12,16 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'wine'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
 sys.path.insert(0, HERE)
 
+import dialog_source  # noqa: E402
 import harness  # noqa: E402
-import pe_resources as pe  # noqa: E402
-from check_resources import BUTTON, CONTROLS, STATIC, TRACKBAR  # noqa: E402
+import names  # noqa: E402
+import pe_image as pe  # noqa: E402
+import resource_formats as formats  # noqa: E402
 
-TITLE = 'Tembrolite Haze Overdeck'
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
-SETTINGS_KEY = r'Software\Tembrolite\Rindoak\Haze OverDeck\1.0'
-MAKER_KEY = r'Software\Tembrolite'
-RUN_KEY = r'Software\Microsoft\Windows\CurrentVersion\Run'
 
 WM_CLOSE = 0x0010
 BM_CLICK = 0x00F5
@@ -33,11 +32,11 @@ WS_EX_DLGMODALFRAME = 0x0001
 WS_EX_NOPARENTNOTIFY = 0x0004
 WS_EX_WINDOWEDGE = 0x0100
 WS_EX_CONTROLPARENT = 0x00010000
-WS_EX_APPWINDOW = 0x00040000
 
-CLASS_NAMES = {BUTTON: 'Button', STATIC: 'Static', TRACKBAR: 'msctls_trackbar32'}
+CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
+               'msctls_trackbar32': 'msctls_trackbar32'}
 # What the loading puts into the percent labels from an empty store.
-LOADED_TEXTS = {1014: '70%', 1015: '75%'}
+LOADED_TEXTS = {names.IDC_TASKBAR_PERCENT: '70%', names.IDC_STARTMENU_PERCENT: '75%'}
 
 
 def mul_div(number, numerator, denominator):
@@ -83,14 +82,17 @@ class MistvaneShell(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.exe = harness.exe('Mistvane.exe')
-        resources = pe.ProgramFile(cls.exe).resources()
-        cls.big_icon = pe.parse_icon_image(resources[(pe.RT_ICON, 2, 0)])  # 32 pixels
+        resources = pe.read_image(cls.exe).resources()
+        cls.big_icon = formats.parse_icon_image(resources[(pe.RT_ICON, 2, 0)])  # 32 pixels
+        cls.dialog = dialog_source.dialog()
+        cls.controls = cls.dialog['controls']
 
     def dialog_of(self, f, pid):
         found = []
 
         def shown():
-            found[:] = [w for w in f.windows_of(pid) if w[1] == '#32770' and w[2] == TITLE]
+            found[:] = [w for w in f.windows_of(pid) if w[1] == '#32770' and
+                        w[2] == self.dialog['title']]
             return bool(found) and f.info(found[0][0])['visible']
         self.assertTrue(harness.wait_for(shown, timeout=30), 'no dialog appeared')
         return found[0][0]
@@ -103,7 +105,7 @@ class MistvaneShell(unittest.TestCase):
             with open(s.unix_path(r'C:\Tools\Deriza.exe'), 'wb') as applier:
                 applier.write(b'MZ')
             # An autostart entry from an older place, which the start rewrites.
-            f.reg_set('HKLM', RUN_KEY, 'Mistvane', r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
 
             pid = f.spawn(path, cwd=r'C:\Tools')
             dialog = self.dialog_of(f, pid)
@@ -111,23 +113,26 @@ class MistvaneShell(unittest.TestCase):
 
             with self.subTest('the dialog window'):
                 # The dialog manager adds WS_CLIPSIBLINGS and DS_3DLOOK to the style.
-                self.assertEqual(info['style'], 0x80CA08C0 | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK,
-                                 hex(info['style']))
+                self.assertEqual(info['style'], self.dialog['style'] | WS_VISIBLE |
+                                 WS_CLIPSIBLINGS | DS_3DLOOK, hex(info['style']))
                 added = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT
-                self.assertEqual(info['exstyle'] & ~added, WS_EX_APPWINDOW, hex(info['exstyle']))
+                self.assertEqual(info['exstyle'] & ~added, self.dialog['exstyle'],
+                                 hex(info['exstyle']))
 
-            units = f.dialog_units('MS Shell Dlg', 8, 0, 0, 1)
+            d = self.dialog
+            units = f.dialog_units(d['face'], d['points'], d['weight'], d['italic'], d['charset'])
             with self.subTest('the dialog size', units=units):
-                self.assertEqual(tuple(info['client']),
-                                 (mul_div(221, units[0], 4), mul_div(114, units[1], 8)))
+                self.assertEqual(tuple(info['client']), (mul_div(d['rect'][2], units[0], 4),
+                                                         mul_div(d['rect'][3], units[1], 8)))
 
             children = f.children(dialog)
-            self.assertEqual([c['id'] for c in children], [row[0] for row in CONTROLS])
-            for row, child in zip(CONTROLS, children):
-                ident, name, cls, text, style, (x, y, cx, cy) = row
-                with self.subTest(name):
-                    self.assertEqual(child['cls'], CLASS_NAMES[cls])
-                    self.assertEqual(child['text'], LOADED_TEXTS.get(ident, text))
+            self.assertEqual([c['id'] for c in children], [row['id'] for row in self.controls])
+            for row, child in zip(self.controls, children):
+                style = row['style']
+                x, y, cx, cy = row['rect']
+                with self.subTest(row['name']):
+                    self.assertEqual(child['cls'], CLASS_NAMES[row['class']])
+                    self.assertEqual(child['text'], LOADED_TEXTS.get(row['id'], row['text']))
                     self.assertEqual(child['style'], style, hex(child['style']))
                     self.assertEqual(child['exstyle'], WS_EX_NOPARENTNOTIFY)
                     self.assertEqual(child['visible'], bool(style & WS_VISIBLE))
@@ -150,12 +155,15 @@ class MistvaneShell(unittest.TestCase):
                 shutil.copy(shot, harness.screenshot_path('mistvane-winxp.png'))
 
             with self.subTest('the product record'):
-                self.assertEqual(f.reg_get('HKLM', MAKER_KEY, 'KQRX-0001-0002'), 'C:\\Tools\\')
-                self.assertEqual(f.reg_get('HKLM', SETTINGS_KEY, 'ProductID'), 'KQRX-0001-0002')
-                self.assertEqual(f.reg_get('HKLM', SETTINGS_KEY, 'BuildVersion'), '1.0.00.0242')
+                self.assertEqual(f.reg_get('HKLM', names.MAKER_KEY, names.PRODUCT_ID),
+                                 'C:\\Tools\\')
+                self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.PRODUCT_ID_VALUE),
+                                 names.PRODUCT_ID)
+                self.assertEqual(f.reg_get('HKLM', names.SETTINGS_KEY, names.BUILD_VERSION_VALUE),
+                                 names.BUILD_VERSION)
 
             with self.subTest('the applier path of the working folder'):
-                entry = f.reg_get('HKLM', RUN_KEY, 'Mistvane')
+                entry = f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
                 self.assertIsNotNone(entry)
                 # The entry may carry the path in quotation marks.
                 self.assertEqual(entry.strip('"'), r'C:\Tools\Deriza.exe')
@@ -184,10 +192,10 @@ class MistvaneShell(unittest.TestCase):
                     self.assertEqual(len(buttons), 1, buttons)
                     f.send(buttons[0]['hwnd'], BM_CLICK, 0, 0)
                     self.assertEqual(f.wait(pid, 30), 0)
-            for root, key, name in (('HKLM', MAKER_KEY, 'KQRX-0001-0002'),
-                                    ('HKLM', SETTINGS_KEY, 'ProductID'),
-                                    ('HKLM', SETTINGS_KEY, 'BuildVersion'),
-                                    ('HKCU', SETTINGS_KEY, 'Taskbar_Enable')):
+            for root, key, name in (('HKLM', names.MAKER_KEY, names.PRODUCT_ID),
+                                    ('HKLM', names.SETTINGS_KEY, names.PRODUCT_ID_VALUE),
+                                    ('HKLM', names.SETTINGS_KEY, names.BUILD_VERSION_VALUE),
+                                    ('HKCU', names.SETTINGS_KEY, names.TASKBAR_ENABLE)):
                 with self.subTest('nothing written', name=name):
                     self.assertIsNone(f.reg_get(root, key, name))
 

@@ -3,37 +3,21 @@ store, the dialog's controls and the alpha of the shell's windows."""
 
 import os
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..',
-                                'wine'))
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..')
+sys.path.insert(0, os.path.join(TESTS, 'wine'))
+sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
-
-SETTINGS_KEY = r'Software\Tembrolite\Rindoak\Haze OverDeck\1.0'
-RUN_KEY = r'Software\Microsoft\Windows\CurrentVersion\Run'
+import names  # noqa: E402
 
 WM_CLOSE = 0x0010
 WM_SETFOCUS = 0x0007
 BM_CLICK = 0x00F5
 TBM_GETPOS = 0x0400
 
-IDC_STARTMENU_UNSUPPORTED = 1011
-IDC_TASKBAR_LABEL = 1012
-IDC_STARTMENU_LABEL = 1013
-IDC_TASKBAR_PERCENT = 1014
-IDC_STARTMENU_PERCENT = 1015
-IDC_TASKBAR_ENABLE = 1021
-IDC_STARTMENU_ENABLE = 1022
-IDC_REALTIME_ENABLE = 1023
-IDC_AUTOSTART_ENABLE = 1024
-IDC_TASKBAR_SLIDER = 1031
-IDC_STARTMENU_SLIDER = 1032
-IDC_APPLY_NOW = 1041
-IDC_RECOMMENDED = 1042
-IDC_RESTORE_ALL = 1043
-
-TASKBAR_CONTROLS = (IDC_TASKBAR_LABEL, IDC_TASKBAR_SLIDER, IDC_TASKBAR_PERCENT)
-STARTMENU_CONTROLS = (IDC_STARTMENU_LABEL, IDC_STARTMENU_SLIDER, IDC_STARTMENU_PERCENT)
+TASKBAR_CONTROLS = (names.IDC_TASKBAR_LABEL, names.IDC_TASKBAR_SLIDER, names.IDC_TASKBAR_PERCENT)
+STARTMENU_CONTROLS = (names.IDC_STARTMENU_LABEL, names.IDC_STARTMENU_SLIDER,
+                      names.IDC_STARTMENU_PERCENT)
 
 
 def alpha_for(percent):
@@ -44,8 +28,8 @@ def alpha_for(percent):
 def start_menu_window(session):
     """A fixture window of the XP start menu's class; Wine has none of its own."""
     fixture = session.fixture()
-    found = fixture.find('DV2ControlHost')
-    return found if found else fixture.create('DV2ControlHost')[0]
+    found = fixture.find(names.STARTMENU_CLASS)
+    return found if found else fixture.create(names.STARTMENU_CLASS)[0]
 
 
 class Mistvane:
@@ -122,10 +106,10 @@ class Mistvane:
 
     # what is stored
     def stored(self, name):
-        return self.fixture.reg_get('HKCU', SETTINGS_KEY, name)
+        return self.fixture.reg_get('HKCU', names.SETTINGS_KEY, name)
 
     def autostart_entry(self):
-        return self.fixture.reg_get('HKLM', RUN_KEY, 'Mistvane')
+        return self.fixture.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
 
 
 def alpha(session, hwnd):
@@ -137,6 +121,6 @@ def alpha(session, hwnd):
 def seed(session, values):
     """The settings key holding exactly `values` (name -> text)."""
     fixture = session.fixture()
-    fixture.reg_del_key('HKCU', SETTINGS_KEY)
+    fixture.reg_del_key('HKCU', names.SETTINGS_KEY)
     for name, text in values.items():
-        fixture.reg_set('HKCU', SETTINGS_KEY, name, text)
+        fixture.reg_set('HKCU', names.SETTINGS_KEY, name, text)

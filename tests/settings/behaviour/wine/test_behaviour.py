@@ -7,114 +7,116 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
-from mistvane import harness  # noqa: E402
+from mistvane import harness, names  # noqa: E402
+
+# The switch and the percentage of both targets, in the order they are compared.
+TARGET_VALUES = (names.TASKBAR_ENABLE, names.TASKBAR_PERCENTS, names.STARTMENU_ENABLE,
+                 names.STARTMENU_PERCENTS)
 
 
 class ButtonsAndCheckBoxes(unittest.TestCase):
     def test_each_control_on_windows_xp(self):
         with harness.WineSession('mistvane-buttons') as s:
             f = s.fixture()
-            tray = f.find('Shell_TrayWnd')
+            tray = f.find(names.TASKBAR_CLASS)
             self.assertTrue(tray, "Wine's taskbar window")
             start = mv.start_menu_window(s)
             app = mv.Mistvane(s, applier=True)
 
             # Opening the dialog stores every setting and applies nothing.
-            self.assertEqual([app.stored(n) for n in ('Taskbar_Enable', 'Taskbar_Percents',
-                                                      'StartMenu_Enable', 'StartMenu_Percents',
-                                                      'RealTime_Enable')],
+            self.assertEqual([app.stored(n) for n in TARGET_VALUES + (names.REALTIME_ENABLE,)],
                              ['True', '70', 'True', '75', 'False'])
-            self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT), app.text(mv.IDC_STARTMENU_PERCENT)),
+            self.assertEqual((app.text(names.IDC_TASKBAR_PERCENT),
+                              app.text(names.IDC_STARTMENU_PERCENT)),
                              ('70%', '75%'))
             self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (None, None))
-            self.assertTrue(app.enabled(mv.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.enabled(names.IDC_AUTOSTART_ENABLE))
             s.screenshot(harness.screenshot_path('mistvane-winxp-defaults.png'))
 
             # Taskbar off: stored, unchecked, its controls disabled, its window as it was.
-            app.click(mv.IDC_TASKBAR_ENABLE)
-            self.assertEqual(app.stored('Taskbar_Enable'), 'False')
-            self.assertFalse(app.checked(mv.IDC_TASKBAR_ENABLE))
+            app.click(names.IDC_TASKBAR_ENABLE)
+            self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
+            self.assertFalse(app.checked(names.IDC_TASKBAR_ENABLE))
             self.assertEqual([app.enabled(c) for c in mv.TASKBAR_CONTROLS], [False] * 3)
             self.assertIsNone(mv.alpha(s, tray))
 
             # Apply now touches only the target that is on.
-            app.click(mv.IDC_APPLY_NOW)
+            app.click(names.IDC_APPLY_NOW)
             self.assertIsNone(mv.alpha(s, tray))
             self.assertEqual(mv.alpha(s, start), 192)
 
-            app.click(mv.IDC_TASKBAR_ENABLE)
-            self.assertEqual(app.stored('Taskbar_Enable'), 'True')
+            app.click(names.IDC_TASKBAR_ENABLE)
+            self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'True')
             self.assertEqual([app.enabled(c) for c in mv.TASKBAR_CONTROLS], [True] * 3)
 
             # Recommended values from elsewhere: 70 % and 75 %, both on, both applied.
             f.set_alpha(tray, 40)
-            app.click(mv.IDC_RESTORE_ALL)
+            app.click(names.IDC_RESTORE_ALL)
             self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (None, None))
-            self.assertEqual([app.stored(n) for n in ('Taskbar_Enable', 'Taskbar_Percents',
-                                                      'StartMenu_Enable', 'StartMenu_Percents')],
+            self.assertEqual([app.stored(n) for n in TARGET_VALUES],
                              ['False', '100', 'False', '100'])
-            self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT), app.text(mv.IDC_STARTMENU_PERCENT)),
+            self.assertEqual((app.text(names.IDC_TASKBAR_PERCENT),
+                              app.text(names.IDC_STARTMENU_PERCENT)),
                              ('100%', '100%'))
-            self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
-                              app.position(mv.IDC_STARTMENU_SLIDER)), (100, 100))
-            self.assertFalse(app.checked(mv.IDC_TASKBAR_ENABLE))
-            self.assertFalse(app.checked(mv.IDC_STARTMENU_ENABLE))
+            self.assertEqual((app.position(names.IDC_TASKBAR_SLIDER),
+                              app.position(names.IDC_STARTMENU_SLIDER)), (100, 100))
+            self.assertFalse(app.checked(names.IDC_TASKBAR_ENABLE))
+            self.assertFalse(app.checked(names.IDC_STARTMENU_ENABLE))
             self.assertEqual([app.enabled(c) for c in mv.TASKBAR_CONTROLS + mv.STARTMENU_CONTROLS],
                              [False] * 6)
 
-            app.click(mv.IDC_RECOMMENDED)
+            app.click(names.IDC_RECOMMENDED)
             self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (179, 192))
-            self.assertEqual([app.stored(n) for n in ('Taskbar_Enable', 'Taskbar_Percents',
-                                                      'StartMenu_Enable', 'StartMenu_Percents')],
+            self.assertEqual([app.stored(n) for n in TARGET_VALUES],
                              ['True', '70', 'True', '75'])
-            self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
-                              app.position(mv.IDC_STARTMENU_SLIDER)), (70, 75))
-            self.assertTrue(app.checked(mv.IDC_TASKBAR_ENABLE))
-            self.assertTrue(app.checked(mv.IDC_STARTMENU_ENABLE))
+            self.assertEqual((app.position(names.IDC_TASKBAR_SLIDER),
+                              app.position(names.IDC_STARTMENU_SLIDER)), (70, 75))
+            self.assertTrue(app.checked(names.IDC_TASKBAR_ENABLE))
+            self.assertTrue(app.checked(names.IDC_STARTMENU_ENABLE))
 
             # Real-time mode takes the apply-now button away while it is on.
-            app.click(mv.IDC_REALTIME_ENABLE)
-            self.assertEqual(app.stored('RealTime_Enable'), 'True')
-            self.assertTrue(app.checked(mv.IDC_REALTIME_ENABLE))
-            self.assertFalse(app.enabled(mv.IDC_APPLY_NOW))
-            app.click(mv.IDC_REALTIME_ENABLE)
-            self.assertEqual(app.stored('RealTime_Enable'), 'False')
-            self.assertTrue(app.enabled(mv.IDC_APPLY_NOW))
+            app.click(names.IDC_REALTIME_ENABLE)
+            self.assertEqual(app.stored(names.REALTIME_ENABLE), 'True')
+            self.assertTrue(app.checked(names.IDC_REALTIME_ENABLE))
+            self.assertFalse(app.enabled(names.IDC_APPLY_NOW))
+            app.click(names.IDC_REALTIME_ENABLE)
+            self.assertEqual(app.stored(names.REALTIME_ENABLE), 'False')
+            self.assertTrue(app.enabled(names.IDC_APPLY_NOW))
 
             # The autostart entry: the quoted path of the applier in the current folder.
-            app.click(mv.IDC_AUTOSTART_ENABLE)
+            app.click(names.IDC_AUTOSTART_ENABLE)
             self.assertEqual(app.autostart_entry(), r'"C:\Tools\Deriza.exe"')
-            self.assertTrue(app.checked(mv.IDC_AUTOSTART_ENABLE))
-            app.click(mv.IDC_AUTOSTART_ENABLE)
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            app.click(names.IDC_AUTOSTART_ENABLE)
             self.assertIsNone(app.autostart_entry())
-            self.assertFalse(app.checked(mv.IDC_AUTOSTART_ENABLE))
+            self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
 
             self.assertEqual(app.close(), 0)
 
     def test_keyboard_arrows_on_the_focused_slider(self):
         with harness.WineSession('mistvane-keys') as s:
-            tray = s.fixture().find('Shell_TrayWnd')
+            tray = s.fixture().find(names.TASKBAR_CLASS)
             app = mv.Mistvane(s)
             # A click on the thumb gives the slider the focus and leaves it where it is.
-            x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
+            x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
             s.xdotool('mousemove', x, y, 'click', 1)
-            self.assertTrue(s.wait_for(lambda: app.stored('Taskbar_Percents') == '70', 5))
+            self.assertTrue(s.wait_for(lambda: app.stored(names.TASKBAR_PERCENTS) == '70', 5))
             s.xdotool('key', 'Left', 'Left', 'Left')
-            self.assertTrue(s.wait_for(lambda: app.text(mv.IDC_TASKBAR_PERCENT) == '67%', 5),
-                            app.text(mv.IDC_TASKBAR_PERCENT))
-            self.assertEqual(app.stored('Taskbar_Percents'), '67')
+            self.assertTrue(s.wait_for(lambda: app.text(names.IDC_TASKBAR_PERCENT) == '67%', 5),
+                            app.text(names.IDC_TASKBAR_PERCENT))
+            self.assertEqual(app.stored(names.TASKBAR_PERCENTS), '67')
             self.assertIsNone(mv.alpha(s, tray), 'real-time mode is off')
 
-            app.click(mv.IDC_REALTIME_ENABLE)
-            x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
+            app.click(names.IDC_REALTIME_ENABLE)
+            x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
             s.xdotool('mousemove', x, y, 'click', 1)
             s.xdotool('key', 'Right')
-            self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) == mv.alpha_for(68), 5),
+            self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) == 174, 5),  # 68 %
                             mv.alpha(s, tray))
             s.xdotool('key', 'End')
             self.assertTrue(s.wait_for(lambda: mv.alpha(s, tray) is None, 5))
-            self.assertEqual(app.stored('Taskbar_Percents'), '100')
-            self.assertEqual(app.text(mv.IDC_TASKBAR_PERCENT), '100%')
+            self.assertEqual(app.stored(names.TASKBAR_PERCENTS), '100')
+            self.assertEqual(app.text(names.IDC_TASKBAR_PERCENT), '100%')
             self.assertEqual(app.close(), 0)
 
 
@@ -122,14 +124,15 @@ class ButtonsAndCheckBoxes(unittest.TestCase):
 # shows and the store holds after, in normal form.
 LOADING_ROWS = [
     ({}, dict(taskbar=(True, 70), start=(True, 75), realtime=False)),
-    ({'Taskbar_Enable': 'TRUE', 'Taskbar_Percents': '007', 'Percents': '40',
-      'StartMenu_Enable': 'yes', 'StartMenu_Percents': ' 50', 'RealTime_Enable': 'true'},
+    ({names.TASKBAR_ENABLE: 'TRUE', names.TASKBAR_PERCENTS: '007', names.LEGACY_PERCENTS: '40',
+      names.STARTMENU_ENABLE: 'yes', names.STARTMENU_PERCENTS: ' 50',
+      names.REALTIME_ENABLE: 'true'},
      dict(taskbar=(True, 7), start=(False, 75), realtime=True)),
-    ({'Taskbar_Enable': '0', 'Percents': '40', 'StartMenu_Percents': '100',
-      'RealTime_Enable': '1'},
+    ({names.TASKBAR_ENABLE: '0', names.LEGACY_PERCENTS: '40', names.STARTMENU_PERCENTS: '100',
+      names.REALTIME_ENABLE: '1'},
      dict(taskbar=(False, 40), start=(True, 100), realtime=False)),
-    ({'Taskbar_Percents': 'abc', 'Percents': '40', 'StartMenu_Enable': 'False',
-      'StartMenu_Percents': '0'},
+    ({names.TASKBAR_PERCENTS: 'abc', names.LEGACY_PERCENTS: '40', names.STARTMENU_ENABLE: 'False',
+      names.STARTMENU_PERCENTS: '0'},
      dict(taskbar=(True, 70), start=(False, 0), realtime=False)),
 ]
 
@@ -137,7 +140,7 @@ LOADING_ROWS = [
 class LoadingASeededStore(unittest.TestCase):
     def test_rows_of_the_loading_table(self):
         with harness.WineSession('mistvane-loading') as s:
-            tray = s.fixture().find('Shell_TrayWnd')
+            tray = s.fixture().find(names.TASKBAR_CLASS)
             start = mv.start_menu_window(s)
             for before, after in LOADING_ROWS:
                 with self.subTest(before=before):
@@ -145,23 +148,23 @@ class LoadingASeededStore(unittest.TestCase):
                     app = mv.Mistvane(s)
                     (t_on, t_pct), (s_on, s_pct) = after['taskbar'], after['start']
                     self.assertEqual(
-                        [app.stored(n) for n in ('Taskbar_Enable', 'Taskbar_Percents',
-                                                 'StartMenu_Enable', 'StartMenu_Percents',
-                                                 'RealTime_Enable', 'Percents')],
+                        [app.stored(n) for n in (names.TASKBAR_ENABLE, names.TASKBAR_PERCENTS,
+                                                 names.STARTMENU_ENABLE, names.STARTMENU_PERCENTS,
+                                                 names.REALTIME_ENABLE, names.LEGACY_PERCENTS)],
                         [str(t_on), str(t_pct), str(s_on), str(s_pct), str(after['realtime']),
                          None])
-                    self.assertEqual((app.checked(mv.IDC_TASKBAR_ENABLE),
-                                      app.checked(mv.IDC_STARTMENU_ENABLE),
-                                      app.checked(mv.IDC_REALTIME_ENABLE)),
+                    self.assertEqual((app.checked(names.IDC_TASKBAR_ENABLE),
+                                      app.checked(names.IDC_STARTMENU_ENABLE),
+                                      app.checked(names.IDC_REALTIME_ENABLE)),
                                      (t_on, s_on, after['realtime']))
-                    self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
-                                      app.position(mv.IDC_STARTMENU_SLIDER)), (t_pct, s_pct))
-                    self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT),
-                                      app.text(mv.IDC_STARTMENU_PERCENT)),
+                    self.assertEqual((app.position(names.IDC_TASKBAR_SLIDER),
+                                      app.position(names.IDC_STARTMENU_SLIDER)), (t_pct, s_pct))
+                    self.assertEqual((app.text(names.IDC_TASKBAR_PERCENT),
+                                      app.text(names.IDC_STARTMENU_PERCENT)),
                                      ('%d%%' % t_pct, '%d%%' % s_pct))
-                    self.assertEqual(app.enabled(mv.IDC_TASKBAR_SLIDER), t_on)
-                    self.assertEqual(app.enabled(mv.IDC_STARTMENU_SLIDER), s_on)
-                    self.assertEqual(app.enabled(mv.IDC_APPLY_NOW), not after['realtime'])
+                    self.assertEqual(app.enabled(names.IDC_TASKBAR_SLIDER), t_on)
+                    self.assertEqual(app.enabled(names.IDC_STARTMENU_SLIDER), s_on)
+                    self.assertEqual(app.enabled(names.IDC_APPLY_NOW), not after['realtime'])
                     self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (None, None))
                     self.assertEqual(app.close(), 0)
 
@@ -169,29 +172,29 @@ class LoadingASeededStore(unittest.TestCase):
         with harness.WineSession('mistvane-autostart') as s:
             f = s.fixture()
             # Missing: whatever the entry held is removed and the box is disabled.
-            f.reg_set('HKLM', mv.RUN_KEY, 'Mistvane', r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
             app = mv.Mistvane(s, applier=False)
             self.assertIsNone(app.autostart_entry())
-            self.assertFalse(app.enabled(mv.IDC_AUTOSTART_ENABLE))
-            self.assertFalse(app.checked(mv.IDC_AUTOSTART_ENABLE))
+            self.assertFalse(app.enabled(names.IDC_AUTOSTART_ENABLE))
+            self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
             self.assertEqual(app.close(), 0)
 
             # Present, the entry elsewhere: rewritten with this folder's path, quoted.
             folder = r'C:\Program Files\Haze'
-            f.reg_set('HKLM', mv.RUN_KEY, 'Mistvane', r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
             app = mv.Mistvane(s, folder=folder, applier=True)
             self.assertEqual(app.autostart_entry(), r'"C:\Program Files\Haze\Deriza.exe"')
-            self.assertTrue(app.checked(mv.IDC_AUTOSTART_ENABLE))
-            self.assertTrue(app.enabled(mv.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.enabled(names.IDC_AUTOSTART_ENABLE))
             self.assertEqual(app.close(), 0)
 
             # Present without an entry: unchecked and enabled; a click writes it.
-            f.reg_del('HKLM', mv.RUN_KEY, 'Mistvane')
+            f.reg_del('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
             app = mv.Mistvane(s, folder=folder, applier=True)
             self.assertIsNone(app.autostart_entry())
-            self.assertFalse(app.checked(mv.IDC_AUTOSTART_ENABLE))
-            self.assertTrue(app.enabled(mv.IDC_AUTOSTART_ENABLE))
-            app.click(mv.IDC_AUTOSTART_ENABLE)
+            self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.enabled(names.IDC_AUTOSTART_ENABLE))
+            app.click(names.IDC_AUTOSTART_ENABLE)
             self.assertEqual(app.autostart_entry(), r'"C:\Program Files\Haze\Deriza.exe"')
             self.assertEqual(app.close(), 0)
 
@@ -199,30 +202,30 @@ class LoadingASeededStore(unittest.TestCase):
 class WindowsTwoThousand(unittest.TestCase):
     def test_start_menu_is_hidden_and_left_alone(self):
         with harness.WineSession('mistvane-win2k') as s:
-            tray = s.fixture().find('Shell_TrayWnd')
+            tray = s.fixture().find(names.TASKBAR_CLASS)
             start = mv.start_menu_window(s)
-            mv.seed(s, {'StartMenu_Enable': 'True', 'StartMenu_Percents': '30'})
+            mv.seed(s, {names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '30'})
             app = mv.Mistvane(s, version='win2k')
 
-            self.assertTrue(app.visible(mv.IDC_STARTMENU_UNSUPPORTED))
+            self.assertTrue(app.visible(names.IDC_STARTMENU_UNSUPPORTED))
             self.assertEqual([app.visible(c) for c in mv.STARTMENU_CONTROLS], [False] * 3)
-            self.assertTrue(app.visible(mv.IDC_STARTMENU_ENABLE))
-            self.assertFalse(app.enabled(mv.IDC_STARTMENU_ENABLE))
-            self.assertFalse(app.checked(mv.IDC_STARTMENU_ENABLE))
-            self.assertEqual(app.stored('StartMenu_Enable'), 'False')
-            self.assertEqual(app.stored('StartMenu_Percents'), '30')
-            self.assertEqual(app.text(mv.IDC_STARTMENU_PERCENT), '100%')
+            self.assertTrue(app.visible(names.IDC_STARTMENU_ENABLE))
+            self.assertFalse(app.enabled(names.IDC_STARTMENU_ENABLE))
+            self.assertFalse(app.checked(names.IDC_STARTMENU_ENABLE))
+            self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'False')
+            self.assertEqual(app.stored(names.STARTMENU_PERCENTS), '30')
+            self.assertEqual(app.text(names.IDC_STARTMENU_PERCENT), '100%')
             s.screenshot(harness.screenshot_path('mistvane-win2k.png'))
 
             # The buttons act on the taskbar only.
-            app.click(mv.IDC_RECOMMENDED)
+            app.click(names.IDC_RECOMMENDED)
             self.assertEqual(mv.alpha(s, tray), 179)
             self.assertIsNone(mv.alpha(s, start))
-            app.click(mv.IDC_APPLY_NOW)
+            app.click(names.IDC_APPLY_NOW)
             self.assertIsNone(mv.alpha(s, start))
-            app.click(mv.IDC_RESTORE_ALL)
+            app.click(names.IDC_RESTORE_ALL)
             self.assertIsNone(mv.alpha(s, tray))
-            self.assertEqual(app.stored('StartMenu_Percents'), '30')
+            self.assertEqual(app.stored(names.STARTMENU_PERCENTS), '30')
             self.assertEqual(app.close(), 0)
 
 

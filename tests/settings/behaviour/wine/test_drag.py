@@ -7,11 +7,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
-from mistvane import harness  # noqa: E402
+from mistvane import harness, names  # noqa: E402
 
 SLIDERS = [
-    ('taskbar', mv.IDC_TASKBAR_SLIDER, mv.IDC_TASKBAR_PERCENT, 'Taskbar_Percents'),
-    ('start menu', mv.IDC_STARTMENU_SLIDER, mv.IDC_STARTMENU_PERCENT, 'StartMenu_Percents'),
+    ('taskbar', names.IDC_TASKBAR_SLIDER, names.IDC_TASKBAR_PERCENT, names.TASKBAR_PERCENTS),
+    ('start menu', names.IDC_STARTMENU_SLIDER, names.IDC_STARTMENU_PERCENT,
+     names.STARTMENU_PERCENTS),
 ]
 
 
@@ -58,10 +59,10 @@ class Dragging(unittest.TestCase):
 
     def test_without_real_time_mode_a_drag_is_stored_and_shown_only(self):
         with harness.WineSession('mistvane-drag') as s:
-            windows = {'taskbar': s.fixture().find('Shell_TrayWnd'),
+            windows = {'taskbar': s.fixture().find(names.TASKBAR_CLASS),
                        'start menu': mv.start_menu_window(s)}
             app = mv.Mistvane(s)
-            self.assertTrue(app.enabled(mv.IDC_APPLY_NOW))
+            self.assertTrue(app.enabled(names.IDC_APPLY_NOW))
             finals = {}
             for name, slider_id, percent_id, value_name in SLIDERS:
                 with self.subTest(name):
@@ -69,18 +70,18 @@ class Dragging(unittest.TestCase):
                         s, app, slider_id, percent_id, value_name, [60, 45, 30],
                         lambda shown: self.assertIsNone(mv.alpha(s, windows[name])))
                     self.assertIsNone(mv.alpha(s, windows[name]))
-            app.click(mv.IDC_APPLY_NOW)
+            app.click(names.IDC_APPLY_NOW)
             for name, window in windows.items():
                 self.assertEqual(mv.alpha(s, window), mv.alpha_for(finals[name]), name)
             self.assertEqual(app.close(), 0)
 
     def test_in_real_time_mode_the_alpha_follows_before_the_button_is_released(self):
         with harness.WineSession('mistvane-realtime') as s:
-            windows = {'taskbar': s.fixture().find('Shell_TrayWnd'),
+            windows = {'taskbar': s.fixture().find(names.TASKBAR_CLASS),
                        'start menu': mv.start_menu_window(s)}
             app = mv.Mistvane(s)
-            app.click(mv.IDC_REALTIME_ENABLE)
-            self.assertFalse(app.enabled(mv.IDC_APPLY_NOW))
+            app.click(names.IDC_REALTIME_ENABLE)
+            self.assertFalse(app.enabled(names.IDC_APPLY_NOW))
             for name, slider_id, percent_id, value_name in SLIDERS:
                 with self.subTest(name):
                     window = windows[name]
@@ -99,7 +100,7 @@ class Dragging(unittest.TestCase):
                                             [50], follows)
                     self.assertTrue(s.wait_for(
                         lambda: mv.alpha(s, window) == mv.alpha_for(final), 5))
-            self.assertFalse(app.enabled(mv.IDC_APPLY_NOW))
+            self.assertFalse(app.enabled(names.IDC_APPLY_NOW))
             self.assertEqual(app.close(), 0)
 
 

@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
-from mistvane import harness  # noqa: E402
+from mistvane import harness, names  # noqa: E402
 
 LOW, HIGH = 20, 80
 RUNS = 12
@@ -18,17 +18,17 @@ class BothPrograms(unittest.TestCase):
     def test_applier_reads_only_whole_values_while_the_dialog_commits(self):
         with harness.WineSession('mistvane-deriza') as s:
             f = s.fixture()
-            tray = f.find('Shell_TrayWnd')
+            tray = f.find(names.TASKBAR_CLASS)
             start = mv.start_menu_window(s)
             s.set_version('Deriza.exe', 'winxp')
             applier = s.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
             app = mv.Mistvane(s, applier=True)
             # Real-time mode stays off, so only the applier changes the windows.
-            self.assertEqual(app.stored('Taskbar_Enable'), 'True')
-            self.assertEqual(app.stored('StartMenu_Enable'), 'True')
+            self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'True')
+            self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'True')
 
-            x, y = app.thumb_centre(mv.IDC_TASKBAR_SLIDER)
-            columns = [app.x_for(mv.IDC_TASKBAR_SLIDER, p) for p in range(LOW, HIGH + 1, 3)]
+            x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
+            columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(LOW, HIGH + 1, 3)]
             columns += columns[::-1]
             stop = threading.Event()
             moves = [0]
@@ -65,10 +65,11 @@ class BothPrograms(unittest.TestCase):
             # The dialog may still be working off the last mouse moves and the
             # release: once it is through, the label shows what was stored last.
             def settled():
-                return app.text(mv.IDC_TASKBAR_PERCENT) == '%s%%' % app.stored('Taskbar_Percents')
+                return (app.text(names.IDC_TASKBAR_PERCENT) ==
+                        '%s%%' % app.stored(names.TASKBAR_PERCENTS))
             self.assertTrue(s.wait_for(settled, 20),
-                            'label %s, stored %s' % (app.text(mv.IDC_TASKBAR_PERCENT),
-                                                     app.stored('Taskbar_Percents')))
+                            'label %s, stored %s' % (app.text(names.IDC_TASKBAR_PERCENT),
+                                                     app.stored(names.TASKBAR_PERCENTS)))
             self.assertEqual(app.close(), 0)
 
 

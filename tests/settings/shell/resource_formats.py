@@ -1,91 +1,11 @@
-"""Reads a 32-bit Windows program file: its resources, decoded into dialog
-templates, version blocks and icon images, and the names of the DLLs it
-imports. Standard library only."""
+"""Decodes the resources of a Windows program file: dialog templates,
+version blocks and icon images. Standard library only."""
 
 import struct
-
-RT_ICON = 3
-RT_DIALOG = 5
-RT_GROUP_ICON = 14
-RT_VERSION = 16
-RT_MANIFEST = 24
 
 
 class FormatError(Exception):
     pass
-
-
-class ProgramFile:
-    def __init__(self, path):
-        with open(path, 'rb') as f:
-            self.data = f.read()
-        data = self.data
-        if data[:2] != b'MZ':
-            raise FormatError('no MZ header')
-        pe = struct.unpack_from('<I', data, 0x3C)[0]
-        if data[pe:pe + 4] != b'PE\0\0':
-            raise FormatError('no PE signature')
-        sections, optional_size = struct.unpack_from('<2xH12xH', data, pe + 4)
-        optional = pe + 24
-        if struct.unpack_from('<H', data, optional)[0] != 0x10B:
-            raise FormatError('not a 32-bit program file')
-        self.directories = [struct.unpack_from('<II', data, optional + 96 + 8 * i)
-                            for i in range(16)]
-        self.sections = []
-        table = optional + optional_size
-        for i in range(sections):
-            name, vsize, vaddr, rsize, raw = struct.unpack_from('<8sIIII', data, table + 40 * i)
-            self.sections.append((name.rstrip(b'\0').decode('ascii', 'replace'),
-                                  vaddr, max(vsize, rsize), raw))
-
-    def offset(self, rva):
-        for _name, vaddr, size, raw in self.sections:
-            if vaddr <= rva < vaddr + size:
-                return raw + rva - vaddr
-        raise FormatError('address 0x%x lies in no section' % rva)
-
-    def imported_dlls(self):
-        rva, _size = self.directories[1]
-        names = []
-        if rva == 0:
-            return names
-        at = self.offset(rva)
-        while True:
-            descriptor = struct.unpack_from('<5I', self.data, at)
-            if descriptor == (0, 0, 0, 0, 0):
-                return names
-            start = self.offset(descriptor[3])
-            names.append(self.data[start:self.data.index(b'\0', start)].decode('ascii'))
-            at += 20
-
-    def resources(self):
-        """{(type, name, language): bytes}; type and name are ints or strings."""
-        rva, _size = self.directories[2]
-        if rva == 0:
-            return {}
-        base = self.offset(rva)
-        data = self.data
-
-        def entries(directory):
-            named, ids = struct.unpack_from('<12xHH', data, base + directory)
-            for i in range(named + ids):
-                name, target = struct.unpack_from('<II', data, base + directory + 16 + 8 * i)
-                if name & 0x80000000:
-                    at = base + (name & 0x7FFFFFFF)
-                    length = struct.unpack_from('<H', data, at)[0]
-                    name = data[at + 2:at + 2 + 2 * length].decode('utf-16-le')
-                yield name, target
-
-        found = {}
-        for rtype, types in entries(0):
-            for name, names in entries(types & 0x7FFFFFFF):
-                for language, leaf in entries(names & 0x7FFFFFFF):
-                    if leaf & 0x80000000:
-                        raise FormatError('a fourth level in the resource tree')
-                    data_rva, size = struct.unpack_from('<II', data, base + leaf)
-                    start = self.offset(data_rva)
-                    found[(rtype, name, language)] = data[start:start + size]
-        return found
 
 
 class Reader:

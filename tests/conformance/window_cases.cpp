@@ -1,0 +1,272 @@
+#include "conformance.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const WCHAR kParentClass[] = L"HazeConformanceParent";
+const WCHAR kOrderClass[] = L"HazeConformanceOrder";
+const int kCheckBoxId = 101;
+const int kTrackbarId = 102;
+const int kLabelId = 103;
+
+// A notification that reached the parent, with the sender's check mark as
+// the parent saw it then.
+struct Notification {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT checkSeen;
+};
+std::vector<Notification> gNotifications;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND || message == WM_HSCROLL) {
+        const LRESULT check =
+            message == WM_COMMAND
+                ? SendMessageW(reinterpret_cast<HWND>(lParam), BM_GETCHECK, 0, 0)
+                : BST_UNCHECKED;
+        gNotifications.push_back({message, wParam, lParam, check});
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK OrderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool Register(LPCWSTR className, WNDPROC procedure)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    return RegisterClassW(&windowClass) != 0;
+}
+
+HWND CreateChild(LPCWSTR className, LPCWSTR text, DWORD style, int id, HWND parent)
+{
+    return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 4, 4, 120, 20,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// The text in a buffer of `size` characters, for a failure message; a buffer
+// that lacks its terminator shows as far as it reaches.
+std::string Text(const WCHAR* text, std::size_t size)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < size && text[i] != L'\0'; ++i)
+        shown += (text[i] < 128) ? static_cast<char>(text[i]) : '?';
+    return shown;
+}
+
+bool SameText(const WCHAR* a, const WCHAR* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (*a == L'\0')
+            return true;
+    }
+    return false;
+}
+
+void CheckBoxCases(HWND parent)
+{
+    const HWND box = CreateChild(L"Button", L"box", BS_AUTOCHECKBOX, kCheckBoxId, parent);
+    CONFORM(box != nullptr, "creating the check box");
+    CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "a new check box: unchecked");
+
+    gNotifications.clear();
+    (void)SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED, "BM_SETCHECK: checked");
+    CONFORM(gNotifications.empty(), "BM_SETCHECK sends no WM_COMMAND");
+
+    // Each click flips the mark, and the parent hears of it after the flip.
+    const LRESULT afterClicks[] = {BST_UNCHECKED, BST_CHECKED};
+    for (LRESULT expected : afterClicks) {
+        const std::string what = std::string("a click to ") +
+                                 (expected == BST_CHECKED ? "checked" : "unchecked");
+        gNotifications.clear();
+        (void)SendMessageW(box, BM_CLICK, 0, 0);
+        CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == expected, what + ": the mark flips");
+        CONFORM(gNotifications.size() == 1, what + ": one notification, got " +
+                                                std::to_string(gNotifications.size()));
+        if (gNotifications.size() != 1)
+            continue;
+        const Notification& n = gNotifications[0];
+        CONFORM(n.message == WM_COMMAND && LOWORD(n.wParam) == kCheckBoxId &&
+                    HIWORD(n.wParam) == BN_CLICKED && n.lParam == reinterpret_cast<LPARAM>(box),
+                what + ": WM_COMMAND with the box's id, BN_CLICKED and its handle");
+        CONFORM(n.checkSeen == expected, what + ": the parent sees the new mark");
+    }
+
+    CONFORM(!EnableWindow(box, FALSE), "EnableWindow(FALSE) of an enabled box: 0");
+    CONFORM(!IsWindowEnabled(box), "disabled");
+    // A sent click goes straight to the button, which does not look at its
+    // enabled state; the system keeps only the user's own input from a disabled window.
+    gNotifications.clear();
+    (void)SendMessageW(box, BM_CLICK, 0, 0);
+    CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED && gNotifications.size() == 1,
+            "a click sent to a disabled box: flipped and told");
+    CONFORM(EnableWindow(box, TRUE), "EnableWindow(TRUE) of a disabled box: not 0");
+    CONFORM(IsWindowEnabled(box), "enabled again");
+}
+
+void TrackbarCases(HWND parent)
+{
+    const HWND trackbar = CreateChild(TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_BOTH | TBS_NOTICKS,
+                                      kTrackbarId, parent);
+    CONFORM(trackbar != nullptr, "creating the trackbar");
+    CONFORM(SendMessageW(trackbar, TBM_GETPOS, 0, 0) == 0, "a new trackbar: position 0");
+    (void)SendMessageW(trackbar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+
+    struct PositionCase {
+        LPARAM set;
+        LRESULT got;
+    };
+    const PositionCase cases[] = {
+        {40, 40}, {0, 0}, {100, 100}, {101, 100}, {150, 100}, {-1, 0}, {-50, 0}, {70, 70},
+    };
+    for (const PositionCase& c : cases) {
+        const std::string what = "TBM_SETPOS " + std::to_string(c.set);
+        gNotifications.clear();
+        (void)SendMessageW(trackbar, TBM_SETPOS, TRUE, c.set);
+        const LRESULT got = SendMessageW(trackbar, TBM_GETPOS, 0, 0);
+        CONFORM(got == c.got, what + ": expected " + std::to_string(c.got) + ", got " +
+                                  std::to_string(got));
+        CONFORM(gNotifications.empty(), what + ": no WM_HSCROLL");
+    }
+
+    // A narrower range moves a position that lies outside it to its nearer end.
+    (void)SendMessageW(trackbar, TBM_SETRANGE, TRUE, MAKELPARAM(10, 50));
+    CONFORM(SendMessageW(trackbar, TBM_GETPOS, 0, 0) == 50, "range 10 to 50 from 70: 50");
+    (void)SendMessageW(trackbar, TBM_SETPOS, TRUE, 0);
+    CONFORM(SendMessageW(trackbar, TBM_GETPOS, 0, 0) == 10, "0 in the range 10 to 50: 10");
+    CONFORM(gNotifications.empty(), "TBM_SETRANGE and TBM_SETPOS: no WM_HSCROLL");
+}
+
+void LabelCases(HWND parent)
+{
+    const HWND label = CreateChild(L"Static", L"?%", SS_LEFT, kLabelId, parent);
+    CONFORM(label != nullptr, "creating the label");
+
+    WCHAR buffer[16];
+    CONFORM(GetWindowTextW(label, buffer, 16) == 2 && SameText(buffer, L"?%"),
+            "the text it was created with");
+    CONFORM(SetWindowTextW(label, L"70%"), "SetWindowTextW: true");
+    int length = GetWindowTextW(label, buffer, 16);
+    CONFORM(length == 3 && SameText(buffer, L"70%"),
+            "the new text, got \"" + Text(buffer, 16) + "\"");
+    for (WCHAR& c : buffer)
+        c = L'x';
+    length = GetWindowTextW(label, buffer, 3);
+    CONFORM(length == 2 && SameText(buffer, L"70"),
+            "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" +
+                Text(buffer, 16) + "\"");
+    CONFORM(SetWindowTextW(label, L"") && GetWindowTextW(label, buffer, 16) == 0 &&
+                buffer[0] == L'\0',
+            "an empty text");
+
+    // Visible means this window and every parent up to the top carry WS_VISIBLE.
+    CONFORM(!IsWindowVisible(label), "a visible label under a hidden parent: not visible");
+    (void)ShowWindow(parent, SW_SHOW);
+    CONFORM(IsWindowVisible(parent) && IsWindowVisible(label), "the parent shown: both visible");
+    CONFORM(ShowWindow(label, SW_HIDE), "hiding a visible label: not 0");
+    CONFORM(!IsWindowVisible(label), "hidden");
+    CONFORM(!ShowWindow(label, SW_SHOW), "showing a hidden label: 0");
+    CONFORM(IsWindowVisible(label), "shown again");
+    (void)ShowWindow(parent, SW_HIDE);
+    CONFORM(!IsWindowVisible(label) && (GetWindowLongW(label, GWL_STYLE) & WS_VISIBLE) != 0,
+            "the parent hidden: the label keeps WS_VISIBLE but is not visible");
+    (void)ShowWindow(parent, SW_SHOW);
+}
+
+void CurrentDirectoryCases()
+{
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    CONFORM(needed >= 4, "no buffer: the length needed with the terminator, got " +
+                             std::to_string(needed));
+    if (needed < 4)
+        return;
+    std::vector<WCHAR> exact(needed, L'x');
+    const DWORD length = GetCurrentDirectoryW(needed, exact.data());
+    CONFORM(length == needed - 1 && exact[needed - 1] == L'\0',
+            "a buffer of the length needed: the text's length " + std::to_string(needed - 1) +
+                ", got " + std::to_string(length));
+    CONFORM(exact[1] == L':' && exact[2] == L'\\',
+            "a drive path, got " + Text(exact.data(), exact.size()));
+
+    const DWORD shorts[] = {needed - 1, 1};
+    for (DWORD size : shorts) {
+        std::vector<WCHAR> small(size, L'x');
+        const DWORD answer = GetCurrentDirectoryW(size, small.data());
+        CONFORM(answer == needed, "a buffer of " + std::to_string(size) +
+                                      ": the length needed, got " + std::to_string(answer));
+        CONFORM(small[0] == L'x', "a buffer of " + std::to_string(size) + ": left as it was");
+    }
+}
+
+struct Seen {
+    HWND first;
+    HWND second;
+    std::vector<HWND> order;
+};
+
+BOOL CALLBACK CollectOrder(HWND hwnd, LPARAM parameter)
+{
+    Seen* seen = reinterpret_cast<Seen*>(parameter);
+    if (hwnd == seen->first || hwnd == seen->second)
+        seen->order.push_back(hwnd);
+    return TRUE;
+}
+
+void EnumerationCases()
+{
+    CONFORM(Register(kOrderClass, OrderProc), "registering the order class");
+    CONFORM(FindWindowW(kOrderClass, nullptr) == nullptr, "no window of the class: null");
+    Seen seen = {};
+    seen.first = CreateWindowExW(0, kOrderClass, L"first", WS_POPUP, 0, 0, 40, 40, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    seen.second = CreateWindowExW(0, kOrderClass, L"second", WS_POPUP, 0, 0, 40, 40, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    CONFORM(seen.first != nullptr && seen.second != nullptr, "creating two windows of a class");
+
+    CONFORM(EnumWindows(CollectOrder, reinterpret_cast<LPARAM>(&seen)), "EnumWindows: true");
+    CONFORM(seen.order.size() == 2 && seen.order[0] == seen.second,
+            "EnumWindows meets the later window first");
+    CONFORM(FindWindowW(kOrderClass, nullptr) == seen.second,
+            "FindWindowW finds the window that EnumWindows meets first");
+    (void)DestroyWindow(seen.second);
+    CONFORM(FindWindowW(kOrderClass, nullptr) == seen.first,
+            "FindWindowW after the later one has gone: the earlier one");
+    (void)DestroyWindow(seen.first);
+}
+
+}  // namespace
+
+void RunWindowConformance()
+{
+    CONFORM(Register(kParentClass, ParentProc), "registering the parent class");
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+    CONFORM(InitCommonControlsEx(&controls), "InitCommonControlsEx: true");
+    const HWND parent =
+        CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 200, 120, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    CONFORM(parent != nullptr, "creating the parent window");
+
+    LabelCases(parent);
+    CheckBoxCases(parent);
+    TrackbarCases(parent);
+    (void)DestroyWindow(parent);
+
+    CurrentDirectoryCases();
+    EnumerationCases();
+}

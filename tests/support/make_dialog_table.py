@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the host tests' copy of the dialog, MainDialogTemplate(), as a C++
+source file, from the template in settings_dialog.rc.
+
+Usage: make_dialog_table.py OUTPUT.cpp
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dialog_source  # noqa: E402
+
+# The class names under which the stand-in builds the controls.
+CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
+               'msctls_trackbar32': 'msctls_trackbar32'}
+
+
+def cpp_text(text):
+    """A UTF-16 literal, every character outside ASCII as a universal name."""
+    escaped = text.replace('\\', '\\\\').replace('"', '\\"')
+    return 'u"%s"' % ''.join(c if ' ' <= c <= '~' else '\\u%04X' % ord(c) for c in escaped)
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    dialog = dialog_source.dialog()
+    rows = ['            {%s, %s, %s, 0x%08X},' % (row['name'],
+                                                    cpp_text(CLASS_NAMES[row['class']]),
+                                                    cpp_text(row['text']), row['style'])
+            for row in dialog['controls']]
+    source = '\n'.join([
+        '// Written by make_dialog_table.py from settings_dialog.rc; not to be edited.',
+        '#include "main_dialog.h"',
+        '',
+        '#include "resource.h"',
+        '',
+        'const sim::DialogTemplate& MainDialogTemplate()',
+        '{',
+        '    static const sim::DialogTemplate dialog = {',
+        '        0x%08X,' % dialog['style'],
+        '        0x%08X,' % dialog['exstyle'],
+        '        {',
+    ] + rows + [
+        '        },',
+        '    };',
+        '    return dialog;',
+        '}',
+        '',
+    ])
+    with open(argv[1], 'w', encoding='ascii', newline='\n') as f:
+        f.write(source)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
