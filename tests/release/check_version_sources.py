@@ -8,23 +8,13 @@ Usage: check_version_sources.py SOURCE_DIR
 
 import importlib.util
 import os
-import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+from build_version import read_build_version  # noqa: E402
+
 ASSEMBLY = '{urn:schemas-microsoft-com:asm.v1}'
-
-
-def read_build_version(source_dir):
-    """(numbers, text) of common/build_version.h: (1, 0, 0, 242), '1.0.00.0242'."""
-    with open(os.path.join(source_dir, 'common', 'build_version.h'), encoding='utf-8') as f:
-        header = f.read()
-    numbers = re.search(r'#define\s+HAZE_VERSION_NUMBERS\s+(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*$',
-                        header, re.MULTILINE)
-    text = re.search(r'#define\s+HAZE_VERSION_TEXT\s+"([^"]*)"\s*$', header, re.MULTILINE)
-    if numbers is None or text is None:
-        raise ValueError('build_version.h defines no HAZE_VERSION_NUMBERS or HAZE_VERSION_TEXT')
-    return tuple(int(n) for n in numbers.groups()), text.group(1)
 
 
 def load(source_dir, *parts):
