@@ -13,10 +13,10 @@ import re
 import sys
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_version_sources import load, read_build_version  # noqa: E402
-
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)), os.path.join(SOURCE_DIR, 'scripts')]
+from build_version import read_build_version  # noqa: E402
+from check_version_sources import load  # noqa: E402
 ENTRIES = ['Deriza.exe', 'Mistvane.exe', 'ReadMe.txt', 'SHA256SUMS.txt']
 FILE_MODE = 0o100644 << 16
 # The registry places that the guide tells the user to delete.
