@@ -19,9 +19,9 @@ ASSEMBLY = '{urn:schemas-microsoft-com:asm.v1}'
 
 def load(source_dir, *parts):
     path = os.path.join(source_dir, 'tests', *parts)
-    spec = importlib.util.spec_from_file_location('_'.join(parts[:-1]) + '_check', path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location('_'.join(parts[:-1]) + '_check', path)
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 
