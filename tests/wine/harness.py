@@ -438,6 +438,8 @@ class WineSession:
 
 
 def screenshot_path(name):
+    """Where a screenshot of that name is kept; the folder exists."""
+    os.makedirs(SCREENSHOT_DIR, exist_ok=True)
     return os.path.join(SCREENSHOT_DIR, name)
 
 
