@@ -4,10 +4,14 @@
 add_compile_definitions(_WIN32_WINNT=0x0500 WINVER=0x0500 UNICODE _UNICODE)
 add_compile_options(-Wall -Wextra -Os -ffunction-sections -fdata-sections)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# The same sources give the same program file in any folder: a file name that
+# __FILE__ puts into the code is relative to the source tree.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
-# Static, stripped, and marked for subsystem and system version 5.0.
+# Static, stripped, and marked for subsystem and system version 5.0. The
+# linker's time stamp would make every build of the same sources differ.
 set(HAZE_WINDOWS_LINK_OPTIONS
-    -static -s -Wl,--gc-sections
+    -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp
     -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,0
     -Wl,--major-os-version,5 -Wl,--minor-os-version,0)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the host suite plain, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; then the Windows
-# build, its checks and the end-to-end tests under Wine.
+# build, its checks and the end-to-end tests under Wine; last, the release
+# built twice from the current commit, compared byte for byte.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,9 @@ if build windows; then
 else
   failed+=("windows build")
 fi
+
+# Two builds of the committed sources in fresh clones give the same release.
+step "reproducible release" python3 tests/release/check_reproducible.py
 
 echo "===="
 [ "${#failed[@]}" -gt 0 ] && printf 'FAILED: %s\n' "${failed[@]}"

@@ -1,5 +1,6 @@
 // Mistvane's entry: version check, product record, the dialog, the real-time
 // worker beside the message loop, and the end of the worker.
+#include "build_version.h"
 #include "error_box.h"
 #include "realtime_worker.h"
 #include "resource.h"
@@ -14,7 +15,7 @@
 namespace {
 
 const WCHAR kProductId[] = L"KQRX-0001-0002";
-const WCHAR kBuildVersion[] = L"1.0.00.0242";
+const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
 // The worker looks for the stop request at least every 50 ms; only an
 // application to a shell window that does not answer can hold it longer, and

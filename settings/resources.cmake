@@ -8,8 +8,12 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make_icon.py
   COMMENT "Drawing the icon of Mistvane"
   VERBATIM)
+# windres tells the build nothing of the files it includes, so they are named here.
+set(MISTVANE_RC_HEADERS
+    ${PROJECT_SOURCE_DIR}/common/build_version.h ${CMAKE_CURRENT_SOURCE_DIR}/resource.h)
 set_source_files_properties(Mistvane.rc PROPERTIES
-  OBJECT_DEPENDS "${MISTVANE_ICON};${CMAKE_CURRENT_SOURCE_DIR}/Mistvane.manifest")
+  OBJECT_DEPENDS "${MISTVANE_ICON};${CMAKE_CURRENT_SOURCE_DIR}/Mistvane.manifest;${MISTVANE_RC_HEADERS}")
+set_source_files_properties(settings_dialog.rc PROPERTIES OBJECT_DEPENDS "${MISTVANE_RC_HEADERS}")
 
 add_executable(Mistvane WIN32 Mistvane.rc settings_dialog.rc ${MISTVANE_ICON})
 # The resource compiler finds the icon and the manifest on its include path.

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Checks the resources of Deriza.exe: nothing but its version block, with the
+fixed part and the strings that the program's description gives.
+
+Usage: check_resources.py DERIZA.EXE
+"""
+
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'settings',
+                                'shell'))
+import pe_resources as pe  # noqa: E402
+
+# The fixed part after its signature and structure version: file version and
+# product version (most and least significant halves), flags mask, flags,
+# operating system, file type, subtype, date.
+FIXED_VERSION = (0x00010000, 0x000000F2, 0x00010000, 0x000000F2, 0x3F, 0, 4, 1, 0, 0, 0)
+STRINGS = {
+    'Comments': 'KQRX-0001-0002-0002',
+    'FileDescription': 'Deriza Window',
+    'FileVersion': '1.0.00.0242',
+    'InternalName': 'Deriza.exe',
+    'OriginalFilename': 'Deriza.exe',
+    'ProductVersion': '1.0',
+}
+# Present with a text of the maker's choosing.
+FREE_STRINGS = ('CompanyName', 'ProductName', 'LegalCopyright')
+STRING_TABLE = '000004B0'
+TRANSLATION = (0x0000, 0x04B0)
+
+
+def failures(path):
+    resources = pe.ProgramFile(path).resources()
+    if sorted(resources) != [(pe.RT_VERSION, 1, 0)]:
+        return ['resources: expected only the version block 1 under language 0, got %s'
+                % sorted(resources)]
+    key, _type, fixed, children, end = pe.parse_version_node(resources[(pe.RT_VERSION, 1, 0)])
+    found = []
+
+    def expect(what, got, expected):
+        if got != expected:
+            found.append('%s: expected %r, got %r' % (what, expected, got))
+
+    expect('root key', key, 'VS_VERSION_INFO')
+    expect('fixed part length', len(fixed), 52)
+    if len(fixed) == 52:
+        fields = struct.unpack('<13I', fixed)
+        expect('fixed part signature', fields[0], 0xFEEF04BD)
+        expect('fixed part', fields[2:], FIXED_VERSION)
+    blocks = {child[0]: child[3] for child in children}
+    expect('version children', sorted(blocks), ['StringFileInfo', 'VarFileInfo'])
+    tables = blocks.get('StringFileInfo', [])
+    expect('string tables', [table[0] for table in tables], [STRING_TABLE])
+    strings = {}
+    for name, value_type, text, _children, _end in (tables[0][3] if tables else []):
+        expect('string %s type' % name, value_type, 1)
+        expect('string %s terminator' % name, text[-1:], '\0')
+        strings[name] = text.rstrip('\0')
+    expect('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
+    for name, text in STRINGS.items():
+        expect('string ' + name, strings.get(name), text)
+    for name in FREE_STRINGS:
+        if not strings.get(name):
+            found.append('string %s: missing or empty' % name)
+    variables = blocks.get('VarFileInfo', [])
+    expect('version variables', [variable[0] for variable in variables], ['Translation'])
+    if variables:
+        expect('translation', struct.unpack('<HH', variables[0][2]), TRANSLATION)
+    return found
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    found = failures(argv[1])
+    for failure in found:
+        print('FAILED: ' + failure)
+    print('%s: %d failed' % (os.path.basename(argv[1]), len(found)))
+    return 1 if found else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

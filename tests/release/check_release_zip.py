@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Checks the release zip that the build packed: its entries, that its two
+programs are byte for byte the program files that this build's tests run,
+its checksum lists, and a user guide that Windows 2000's Notepad reads and
+that quotes the dialog's texts as the dialog shows them.
+
+Usage: check_release_zip.py RELEASE_DIR MISTVANE.EXE DERIZA.EXE
+"""
+
+import hashlib
+import os
+import re
+import sys
+import zipfile
+
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)), os.path.join(SOURCE_DIR, 'scripts')]
+from build_version import read_build_version  # noqa: E402
+from check_version_sources import load  # noqa: E402
+ENTRIES = ['Deriza.exe', 'Mistvane.exe', 'ReadMe.txt', 'SHA256SUMS.txt']
+FILE_MODE = 0o100644 << 16
+# The registry places that the guide tells the user to delete.
+REGISTRY_PATHS = [
+    r'HKEY_CURRENT_USER\Software\Tembrolite\Rindoak\Haze OverDeck\1.0',
+    r'HKEY_LOCAL_MACHINE\Software\Tembrolite\Rindoak\Haze OverDeck\1.0',
+    r'HKEY_LOCAL_MACHINE\Software\Tembrolite',
+    r'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run',
+]
+
+
+def checksum_failures(listing, files, where):
+    found = []
+    if not re.fullmatch(rb'([0-9a-f]{64}  [^\r\n]+\r\n)+', listing):
+        return ['%s: not lines of "checksum  name" ended by CRLF: %r' % (where, listing[:200])]
+    lines = listing.decode('ascii').splitlines()
+    names = [line[66:] for line in lines]
+    if names != sorted(files):
+        found.append('%s: names %s, expected %s' % (where, names, sorted(files)))
+    for line in lines:
+        name = line[66:]
+        if name in files and line[:64] != hashlib.sha256(files[name]).hexdigest():
+            found.append('%s: wrong checksum of %s' % (where, name))
+    return found
+
+
+def guide_failures(data, version):
+    found = []
+    if not data.startswith(b'\xff\xfe'):
+        return ['ReadMe.txt: no UTF-16 little-endian byte-order mark']
+    try:
+        text = data[2:].decode('utf-16-le', errors='strict')
+    except UnicodeDecodeError as error:
+        return ['ReadMe.txt: not UTF-16: %s' % error]
+    if text.count('\n') != text.count('\r\n') or text.count('\r') != text.count('\r\n'):
+        found.append('ReadMe.txt: a line end other than CRLF')
+    if not text.endswith('\r\n'):
+        found.append('ReadMe.txt: the last line has no line end')
+    settings = load(SOURCE_DIR, 'settings', 'shell', 'check_resources.py')
+    # The texts of the check boxes and buttons, the slider labels and the notice.
+    quoted = {row[3] for row in settings.CONTROLS if row[2] == settings.BUTTON or
+              row[1] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
+    quoted -= {'设置'}
+    quoted |= {version, settings.DIALOG['title']}
+    for expected in sorted(quoted) + REGISTRY_PATHS:
+        if expected not in text:
+            found.append('ReadMe.txt does not quote %r' % expected)
+    return found
+
+
+def failures(release_dir, mistvane, deriza):
+    version = read_build_version(SOURCE_DIR)[1]
+    zip_name = 'HazeOverdeck-%s.zip' % version
+    zip_path = os.path.join(release_dir, zip_name)
+    if sorted(os.listdir(release_dir)) != [zip_name, zip_name + '.sha256']:
+        return ['%s holds %s, expected %s and its .sha256' % (release_dir,
+                                                               sorted(os.listdir(release_dir)),
+                                                               zip_name)]
+    found = []
+    with zipfile.ZipFile(zip_path) as archive:
+        entries = archive.infolist()
+        files = {entry.filename: archive.read(entry) for entry in entries}
+    names = [entry.filename for entry in entries]
+    if names != ENTRIES:
+        found.append('entries %s, expected %s in this order' % (names, ENTRIES))
+    if len({entry.date_time for entry in entries}) != 1:
+        found.append('entries of different times: %s' % [e.date_time for e in entries])
+    for entry in entries:
+        if (entry.create_system, entry.external_attr) != (3, FILE_MODE):
+            found.append('%s: permissions %o from system %d' % (entry.filename,
+                                                                 entry.external_attr >> 16,
+                                                                 entry.create_system))
+    for name, path in (('Mistvane.exe', mistvane), ('Deriza.exe', deriza)):
+        with open(path, 'rb') as f:
+            if files.get(name) != f.read():
+                found.append('%s in the zip differs from the tested %s' % (name, path))
+    found += checksum_failures(files.get('SHA256SUMS.txt', b''),
+                               {n: d for n, d in files.items() if n != 'SHA256SUMS.txt'},
+                               'SHA256SUMS.txt')
+    with open(zip_path, 'rb') as f:
+        packed = f.read()
+    with open(zip_path + '.sha256', 'rb') as f:
+        found += checksum_failures(f.read(), {zip_name: packed}, zip_name + '.sha256')
+    found += guide_failures(files.get('ReadMe.txt', b''), version)
+    return found
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    found = failures(*argv[1:])
+    for failure in found:
+        print('FAILED: ' + failure)
+    print('release zip: %d failed' % len(found))
+    return 1 if found else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
