@@ -9,9 +9,10 @@ import os
 import struct
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'settings',
-                                'shell'))
-import pe_resources as pe  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, '..', 'support'), os.path.join(HERE, '..', 'settings', 'shell')]
+import pe_image as pe  # noqa: E402
+import resource_formats as formats  # noqa: E402
 
 # The fixed part after its signature and structure version: file version and
 # product version (most and least significant halves), flags mask, flags,
@@ -32,11 +33,11 @@ TRANSLATION = (0x0000, 0x04B0)
 
 
 def failures(path):
-    resources = pe.ProgramFile(path).resources()
+    resources = pe.read_image(path).resources()
     if sorted(resources) != [(pe.RT_VERSION, 1, 0)]:
         return ['resources: expected only the version block 1 under language 0, got %s'
                 % sorted(resources)]
-    key, _type, fixed, children, end = pe.parse_version_node(resources[(pe.RT_VERSION, 1, 0)])
+    key, _type, fixed, children, end = formats.parse_version_node(resources[(pe.RT_VERSION, 1, 0)])
     found = []
 
     def expect(what, got, expected):

@@ -14,15 +14,15 @@ Usage: check_reproducible.py
 import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 REPOSITORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-sys.path.insert(0, os.path.join(REPOSITORY, 'scripts'))
+sys.path[:0] = [os.path.join(REPOSITORY, 'scripts'), os.path.join(REPOSITORY, 'tests', 'support')]
 from build_version import read_build_version  # noqa: E402
+import pe_image as pe  # noqa: E402
 
 # DOS times in a zip have a resolution of two seconds, PE time stamps of one.
 CLOCK_STEP = 2.0
@@ -54,19 +54,8 @@ def build(commit, folder):
 
 def time_stamps(data):
     """The time stamps of the COFF header and of the resource directory."""
-    header = struct.unpack_from('<I', data, 0x3C)[0]
-    stamps = {'COFF header': struct.unpack_from('<I', data, header + 8)[0]}
-    optional = header + 24
-    resources_rva = struct.unpack_from('<I', data, optional + 96 + 8 * 2)[0]
-    sections = struct.unpack_from('<H', data, header + 6)[0]
-    table = optional + struct.unpack_from('<H', data, header + 20)[0]
-    for i in range(sections):
-        virtual_size, address, raw_size, raw = struct.unpack_from('<IIII', data,
-                                                                  table + 40 * i + 8)
-        if address <= resources_rva < address + max(virtual_size, raw_size):
-            stamps['resource directory'] = struct.unpack_from(
-                '<I', data, raw + resources_rva - address + 4)[0]
-    return stamps
+    image = pe.Image(data)
+    return {'COFF header': image.time_stamp, 'resource directory': image.resource_time_stamp()}
 
 
 def failures(first, second, folders):

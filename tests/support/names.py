@@ -3,7 +3,13 @@ values, the shell's window classes and the settings dialog's control ids.
 The tests, the benchmarks and the scripts take them from here; the control
 ids are read from settings/resource.h."""
 
+import os
+import sys
+
 import dialog_source
+
+sys.path.insert(0, os.path.join(dialog_source.SOURCE_DIR, 'scripts'))
+from build_version import read_build_version  # noqa: E402
 
 # Keys under the user's and the machine's hive.
 SETTINGS_KEY = r'Software\Tembrolite\Rindoak\Haze OverDeck\1.0'
@@ -27,7 +33,7 @@ PRODUCT_ID = 'KQRX-0001-0002'
 PRODUCT_ID_VALUE = 'ProductID'
 BUILD_VERSION_VALUE = 'BuildVersion'
 # The build version, stored there and given in the resources as well.
-BUILD_VERSION = '1.0.00.0242'
+BUILD_VERSION = read_build_version(dialog_source.SOURCE_DIR)[1]
 # The autostart entry's value under RUN_KEY.
 AUTOSTART_VALUE = 'Mistvane'
 

@@ -37,6 +37,7 @@ class Image:
             raise BadImage('no PE signature')
         coff = pe + 4
         self.machine = self.u16(coff)
+        self.time_stamp = self.u32(coff + 4)
         sections = self.u16(coff + 2)
         optional_size = self.u16(coff + 16)
         opt = coff + 20
@@ -156,6 +157,11 @@ class Image:
                            list(self.thunks(names_table - base))
                            if names_table else []))
         raise BadImage('delay import directory does not end')
+
+    def resource_time_stamp(self):
+        """The time stamp of the root resource directory; None without resources."""
+        rva, _ = self.directory(DIRECTORY_RESOURCE)
+        return self.u32(self.offset_of(rva) + 4) if rva else None
 
     def resources(self):
         """{(type, name, language): bytes}; type and name are ints or strings."""
