@@ -18,5 +18,10 @@ void CountSuccess();
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className);
 
+// ApplyStoredTarget for the taskbar and for the start menu, with their names
+// under SettingsKey. The caller leaves the start menu alone on Windows 2000.
+bool ApplyStoredTaskbar();
+bool ApplyStoredStartMenu();
+
 // WinMain, declared by <windows.h>, looks at none of its arguments and returns
 // SuccessCount.

@@ -35,18 +35,27 @@ bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     }
 }
 
+bool ApplyStoredTaskbar()
+{
+    return ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                             L"Shell_TrayWnd");
+}
+
+bool ApplyStoredStartMenu()
+{
+    return ApplyStoredTarget(SettingsKey, L"StartMenu_Enable", L"StartMenu_Percents",
+                             L"DV2ControlHost");
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     try {
         if (gSystemVersion.major != 5)
             return SuccessCount;
-        if (ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                              L"Shell_TrayWnd"))
+        if (ApplyStoredTaskbar())
             CountSuccess();
         // Windows 2000 (minor version 0) has no such start menu.
-        if (gSystemVersion.minor != 0 &&
-            ApplyStoredTarget(SettingsKey, L"StartMenu_Enable", L"StartMenu_Percents",
-                              L"DV2ControlHost"))
+        if (gSystemVersion.minor != 0 && ApplyStoredStartMenu())
             CountSuccess();
         // With a nonzero rate this never returns; the process is ended from outside.
         if (ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
