@@ -12,12 +12,13 @@ using applier_test::ApplierTest;
 constexpr int kOrdinaryWindows = 3;
 constexpr int kPasses = 3;
 
-// The shell's part in a case. Pauses and passes count from 1.
+// The shell's part in a case, and the settings program's. Pauses count from 1.
 struct Shell {
-    int endAtPause;      // its old windows go in this pause (0: at the restart)
-    int restartAtPause;  // new windows come in this pause (0: in the first pass)
-    LPCWSTR enableAtRestart;  // both switches as the settings program stored them meanwhile
-    int laterChangeAtPause;   // the percentages change again, after a look-up found the new windows
+    int endAtPause;           // the old windows go in this pause (0: at the restart)
+    int restartAtPause;       // new windows come in this pause (0: in the first pass)
+    LPCWSTR enableAtRestart;  // both switches as stored by the time of the restart
+    int laterChangeAtPause;   // the percentages change again (0: never), once a look-up
+                              // has found the new windows
 };
 
 Shell gShell;
@@ -82,20 +83,21 @@ struct RestartCase {
 };
 
 // Each ordinary window counts in each of the three passes.
-const int kOrdinary = kPasses * kOrdinaryWindows;
+const int kOrdinarySuccesses = kPasses * kOrdinaryWindows;
 
 const RestartCase kRestartCases[] = {
-    {"restart in the first pause", 1, {0, 1, L"True", 2}, 2 + kOrdinary + 2, "alpha 128",
-     "alpha 64"},
-    {"shell gone for a pause", 1, {1, 2, L"True", 0}, 2 + kOrdinary + 2, "alpha 128",
+    {"restart in the first pause", 1, {0, 1, L"True", 2}, 2 + kOrdinarySuccesses + 2,
+     "alpha 128", "alpha 64"},
+    {"shell gone for a pause", 1, {1, 2, L"True", 0}, 2 + kOrdinarySuccesses + 2, "alpha 128",
      "alpha 64"},
     {"restart in the first pass: one general pass, then the targets", 1,
-     {0, 0, L"True", 2}, 2 + kOrdinary + 2 + 2, "alpha 128", "alpha 64"},
-    {"switched off meanwhile: left alone", 1, {0, 1, L"False", 2}, 2 + kOrdinary, "opaque",
-     "opaque"},
-    // Windows 2000: the start menu is an ordinary window in every pass.
-    {"Windows 2000", 0, {0, 1, L"True", 2}, 1 + kOrdinary + kPasses + 1, "alpha 128",
-     "alpha 102"},
+     {0, 0, L"True", 2}, 2 + kOrdinarySuccesses + 2 + 2, "alpha 128", "alpha 64"},
+    {"switched off meanwhile: left alone", 1, {0, 1, L"False", 2}, 2 + kOrdinarySuccesses,
+     "opaque", "opaque"},
+    // Windows 2000: the taskbar at the start and again, the start menu an
+    // ordinary window in every pass.
+    {"Windows 2000", 0, {0, 1, L"True", 2}, 1 + kOrdinarySuccesses + kPasses + 1,
+     "alpha 128", "alpha 102"},
     {nullptr, 0, {0, 0, nullptr, 0}, 0, nullptr, nullptr},
 };
 

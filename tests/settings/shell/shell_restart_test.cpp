@@ -5,7 +5,6 @@
 #include "control_handles.h"
 #include "main_dialog.h"
 #include "resource.h"
-#include "settings_state.h"
 #include "shell_restart.h"
 #include "store.h"
 #include "system_version.h"
