@@ -1,6 +1,8 @@
 // Deriza's entry and the one-shot application of a stored target.
 #pragma once
 
+#include "target_names.h"
+
 #include <windows.h>
 
 // Successful applications of this run: one per target, one per window of the
@@ -17,6 +19,10 @@ void CountSuccess();
 // that opacity. True only when ApplyOpacityToClass answered true.
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className);
+
+// ApplyStoredTarget with the target's names under SettingsKey. The caller leaves
+// the start menu alone on Windows 2000.
+bool ApplyStoredTarget(const TargetNames& target);
 
 // WinMain, declared by <windows.h>, looks at none of its arguments and returns
 // SuccessCount.

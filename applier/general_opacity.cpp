@@ -22,6 +22,26 @@ bool IsExcluded(HWND hwnd)
     return StartMenuSupported() && hwnd == ExclusionSet.startMenu;
 }
 
+void LookUpExclusions()
+{
+    ExclusionSet.taskbar = FindWindowW(kTaskbarNames.windowClass, nullptr);
+    ExclusionSet.startMenu = FindWindowW(kStartMenuNames.windowClass, nullptr);
+    ExclusionSet.desktop = FindWindowW(L"Progman", nullptr);
+}
+
+// A shell that starts again makes its taskbar and start menu anew, opaque and
+// under new handles. Their stored targets are read again now, so that a change
+// made in the settings program meanwhile counts.
+void ApplyTargetsToNewShellWindows(const GeneralExclusions& seen)
+{
+    if (ExclusionSet.taskbar != nullptr && ExclusionSet.taskbar != seen.taskbar &&
+        ApplyStoredTarget(kTaskbarNames))
+        CountSuccess();
+    if (StartMenuSupported() && ExclusionSet.startMenu != nullptr &&
+        ExclusionSet.startMenu != seen.startMenu && ApplyStoredTarget(kStartMenuNames))
+        CountSuccess();
+}
+
 }  // namespace
 
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
@@ -39,18 +59,18 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
         if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
             return false;
 
-        // Looked up once: a shell window created anew later gets a new handle
-        // and, from then on, the general opacity.
-        ExclusionSet.taskbar = FindWindowW(kTaskbarNames.windowClass, nullptr);
-        ExclusionSet.startMenu = FindWindowW(kStartMenuNames.windowClass, nullptr);
-        ExclusionSet.desktop = FindWindowW(L"Progman", nullptr);
-
+        // The one-shot start has just given the shell windows found here their
+        // targets; only windows made after this look-up are new.
+        LookUpExclusions();
         for (;;) {
             // Every window is visited whatever the callback met; nothing to learn here.
             (void)EnumWindows(GeneralEnumProc, 0);
             if (generalRate == 0)
                 return true;
             Sleep(generalRate * kRateUnitMs);
+            const GeneralExclusions seen = ExclusionSet;
+            LookUpExclusions();
+            ApplyTargetsToNewShellWindows(seen);
         }
     } catch (...) {
         return false;

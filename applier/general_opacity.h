@@ -14,8 +14,8 @@ extern BYTE generalRate;
 // The opacity that every window of a pass gets.
 extern OpacityPercent generalPercent;
 
-// Windows that the pass leaves alone, looked up once before the first pass. A
-// class without a window gives a null handle, which matches no window.
+// Windows that the pass leaves alone, looked up anew before every pass. A class
+// without a window gives a null handle, which matches no window.
 struct GeneralExclusions {
     HWND taskbar;
     HWND startMenu;
@@ -27,7 +27,8 @@ extern GeneralExclusions ExclusionSet;
 // makes the passes. True after the single pass of a zero rate; false when the
 // switch is not on, the percent is missing or invalid, or on a failure. With a
 // nonzero rate it does not return. Each window given the opacity adds one to
-// SuccessCount.
+// SuccessCount. From the second pass on, a taskbar or start menu found under a
+// new handle first gets its stored target again, which counts as well.
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
 

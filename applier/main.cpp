@@ -36,17 +36,20 @@ bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     }
 }
 
+bool ApplyStoredTarget(const TargetNames& target)
+{
+    return ApplyStoredTarget(SettingsKey, target.enableValue, target.percentValue,
+                             target.windowClass);
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     try {
         if (gSystemVersion.major != 5)
             return SuccessCount;
-        if (ApplyStoredTarget(SettingsKey, kTaskbarNames.enableValue, kTaskbarNames.percentValue,
-                              kTaskbarNames.windowClass))
+        if (ApplyStoredTarget(kTaskbarNames))
             CountSuccess();
-        if (StartMenuSupported() &&
-            ApplyStoredTarget(SettingsKey, kStartMenuNames.enableValue,
-                              kStartMenuNames.percentValue, kStartMenuNames.windowClass))
+        if (StartMenuSupported() && ApplyStoredTarget(kStartMenuNames))
             CountSuccess();
         // With a nonzero rate this never returns; the process is ended from outside.
         if (ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",

@@ -5,6 +5,7 @@
 #include "realtime_worker.h"
 #include "resource.h"
 #include "settings_dialog.h"
+#include "shell_restart.h"
 #include "store.h"
 #include "system_version.h"
 #include "working_folder.h"
@@ -77,6 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
             return 0;
         }
 
+        // Before the dialog exists: the boxes of its initialisation run message
+        // loops of their own, which can deliver the shell's broadcast.
+        RegisterTaskbarCreated();
         const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
                                                SettingsDialogProc, 0);
         if (dialog == nullptr) {

@@ -5,6 +5,7 @@
 #include "error_box.h"
 #include "loading.h"
 #include "resource.h"
+#include "shell_restart.h"
 
 ControlHandles gControls;
 
@@ -86,7 +87,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             RouteHorizontalScroll(wParam, lParam);
             return TRUE;
         default:
-            return FALSE;
+            // A registered message has no number before run time, so no case of its own.
+            return AnswerTaskbarCreated(message) ? TRUE : FALSE;
         }
     } catch (...) {
         return FALSE;

@@ -351,6 +351,18 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg)
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// Registered messages take the numbers from 0xC000 up; a name registered again,
+// in any letter case, gets the number it got first.
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name)
+{
+    if (Enter("RegisterWindowMessageW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const UINT next = 0xC000 + static_cast<UINT>(state.registeredMessages.size());
+    return state.registeredMessages.emplace(ToU16(name), next).first->second;
+}
+
 void WINAPI PostQuitMessage(int exitCode)
 {
     (void)Enter("PostQuitMessage");

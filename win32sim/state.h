@@ -82,6 +82,7 @@ struct State {
     ULONG_PTR nextWindow = 0x10000;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
     std::map<int, DialogTemplate> dialogTemplates;
+    std::map<std::u16string, UINT, NoCaseLess> registeredMessages;
     std::vector<MSG> queue;
     int quitCode = -1;
     void (*onIdleMessageLoop)() = nullptr;

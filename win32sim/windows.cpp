@@ -28,6 +28,7 @@ void ResetWindows(State& state)
     state.windows.clear();
     state.classes.clear();
     state.dialogTemplates.clear();
+    state.registeredMessages.clear();
     state.queue.clear();
     state.quitCode = -1;
     state.onIdleMessageLoop = nullptr;

@@ -143,7 +143,7 @@ void RecreateTaskbarAndChangeStore(DWORD)
     sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"General_Percents", L"90");
 }
 
-TEST_F(ApplierGeneralTest, StoreAndExclusionsAreLookedUpOnceBeforeTheFirstPass)
+TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPass)
 {
     CreateDesktop();
     Store(L"General_Enable", L"True");
@@ -151,24 +151,33 @@ TEST_F(ApplierGeneralTest, StoreAndExclusionsAreLookedUpOnceBeforeTheFirstPass)
     Store(L"General_Percents", L"40");
     gRecreatedTray = nullptr;
     sim::OnSleep(RecreateTaskbarAndChangeStore);
-    sim::ThrowOnSleep(2);
+    sim::ThrowOnSleep(3);
     sim::ClearCallLog();
 
     EXPECT_FALSE(RunGeneral());
-    EXPECT_EQ(CountCalls("EnumWindows"), 2);
-    EXPECT_EQ(CountCalls("FindWindowW"), 3 + 1);  // the exclusions, and the hook's own
-    const std::vector<std::string> calls = sim::CallLog();
+    std::vector<std::string> lookUpsAndPasses;
+    std::vector<std::string> readsInTheCycle;
     bool passStarted = false;
-    for (const std::string& call : calls) {
+    for (const std::string& call : sim::CallLog()) {
+        if (call == "FindWindowW" || call == "EnumWindows")
+            lookUpsAndPasses.push_back(call);
         passStarted = passStarted || call == "EnumWindows";
-        EXPECT_FALSE(passStarted && call.compare(0, 3, "Reg") == 0)
-            << "the store was read again during the cycle: " << call;
+        if (passStarted && call.compare(0, 3, "Reg") == 0)
+            readsInTheCycle.push_back(call);
     }
-    // The new taskbar is an ordinary window now, and the percent stays 40.
-    EXPECT_EQ(Look(gRecreatedTray), "alpha 102");
+    const std::string F = "FindWindowW";
+    const std::string E = "EnumWindows";
+    // Three look-ups before each pass; the hook's own sits in the first pause.
+    EXPECT_EQ(lookUpsAndPasses,
+              (std::vector<std::string>{F, F, F, E, F, F, F, F, E, F, F, F, E}));
+    // Only the new taskbar's switch is probed again, and none is stored here.
+    EXPECT_EQ(readsInTheCycle,
+              (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
+    // The new taskbar is left alone as the old one was, and the percent stays 40.
+    EXPECT_EQ(Look(gRecreatedTray), "opaque");
     for (HWND hwnd : ordinary)
         EXPECT_EQ(Look(hwnd), "alpha 102");
-    EXPECT_EQ(SuccessCount, 2 * kOrdinaryWindows + 1);
+    EXPECT_EQ(SuccessCount, 3 * kOrdinaryWindows);
 }
 
 // The whole run: the targets, then the pass, whose windows and own success all

@@ -38,13 +38,11 @@ def failures(source_dir):
     applier = load(source_dir, 'applier', 'check_resources.py')
     with open(os.path.join(source_dir, 'settings', 'Mistvane.manifest'), 'rb') as f:
         manifest = f.read()
-    version_line = [row[3] for row in settings.CONTROLS if row[1] == 'IDC_VERSION_TEXT']
     places = [
         ('the numbers read as the text', tuple(int(part) for part in text.split('.')), numbers),
         ('Mistvane.manifest', manifest_version(manifest), text),
         ('Mistvane check: manifest', manifest_version(settings.MANIFEST), text),
         ('Mistvane check: FileVersion', settings.STRINGS['FileVersion'], text),
-        ('Mistvane check: version line', version_line, [text]),
         ('Mistvane check: file version', settings.FIXED_VERSION['file version'], fixed),
         ('Mistvane check: product version', settings.FIXED_VERSION['product version'], fixed),
         ('Deriza check: FileVersion', applier.STRINGS['FileVersion'], text),

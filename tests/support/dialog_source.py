@@ -9,11 +9,18 @@ the reading with an error naming it."""
 
 import os
 import re
+import sys
 
 SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                            '..', '..'))
 RESOURCE_HEADER = os.path.join(SOURCE_DIR, 'settings', 'resource.h')
 DIALOG_SCRIPT = os.path.join(SOURCE_DIR, 'settings', 'settings_dialog.rc')
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, 'scripts'))
+from build_version import read_build_version  # noqa: E402
+
+# Texts that the script takes from build_version.h by name.
+TEXT_MACROS = {'HAZE_VERSION_TEXT': read_build_version(SOURCE_DIR)[1]}
 
 BUTTON = 0x0080
 STATIC = 0x0082
@@ -158,6 +165,7 @@ def dialog(path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
             raise SourceError('unknown control statement %r' % statement)
         if extra:
             raise SourceError('extended style or help id in %r' % statement)
-        found['controls'].append({'id': ident(name), 'name': name, 'class': cls, 'text': text,
+        found['controls'].append({'id': ident(name), 'name': name, 'class': cls,
+                                  'text': TEXT_MACROS.get(text, text),
                                   'style': style, 'rect': tuple(int(v) for v in rect)})
     raise SourceError('no complete DIALOGEX in %s' % path)

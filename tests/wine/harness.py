@@ -273,6 +273,11 @@ class Fixture:
     def foreground(self, hwnd):
         self.command('foreground', hwnd)
 
+    def broadcast(self, message_name):
+        """The registered message to every top-level window, as SendNotifyMessageW
+        sends it: the call waits for none of them."""
+        self.command('broadcast', message_name)
+
     # registry
     def reg_set(self, root, key, name, text):
         self.command('regset', root, key, name, text)
@@ -308,6 +313,11 @@ class Fixture:
 
     def kill(self, pid):
         self.command('kill', pid)
+
+    def end_owner(self, hwnd):
+        """Ends the process that owns the window, as a crash would; returns once
+        it has ended."""
+        self.command('endowner', hwnd, timeout=60)
 
     def windows_of(self, pid):
         return [(w['hwnd'], w['cls'], w['text'])

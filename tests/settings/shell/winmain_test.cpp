@@ -223,6 +223,42 @@ TEST_F(WinMainTest, AQuitPostedByTheInitialisationEndsTheLoopAfterTheDialogIsSho
     EXPECT_FALSE(Called("DispatchMessageW"));
 }
 
+// Plays the shell that starts again once the message loop waits: a new taskbar,
+// then its broadcast, which reaches the dialog through the queue. Then the user
+// closes the dialog.
+HWND gNewTaskbar = nullptr;
+
+void RestartTheShellThenClose()
+{
+    if (gNewTaskbar != nullptr) {
+        CloseTheDialog();
+        return;
+    }
+    (void)DestroyWindow(FindWindowW(L"Shell_TrayWnd", nullptr));
+    gNewTaskbar = sim::CreateTopLevel(L"Shell_TrayWnd");
+    (void)PostMessageW(FindWindowW(L"#32770", nullptr), RegisterWindowMessageW(L"TaskbarCreated"),
+                       0, 0);
+}
+
+TEST_F(WinMainTest, RegistersTheShellsMessageOnceBeforeTheDialogAndAnswersItInTheLoop)
+{
+    (void)sim::CreateTopLevel(L"Shell_TrayWnd");
+    gNewTaskbar = nullptr;
+    sim::OnIdleMessageLoop(RestartTheShellThenClose);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    std::vector<std::string> calls = Calls();
+    // The hook's own registration comes after the loop has started.
+    calls.erase(std::find(calls.begin(), calls.end(), "GetMessageW"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "RegisterWindowMessageW"), 1);
+    EXPECT_TRUE(InOrder(calls, {"InitCommonControlsEx", "RegisterWindowMessageW",
+                                "CreateDialogParamW"}));
+    // The loading's defaults: the taskbar on at 70 %.
+    BYTE alpha = 0;
+    ASSERT_TRUE(sim::LayeredAlpha(gNewTaskbar, &alpha));
+    EXPECT_EQ(alpha, 179);
+}
+
 TEST_F(WinMainTest, AFailureRaisedInsideShowsTheUnknownErrorAndExitsWith0)
 {
     sim::OnCall([](const char* name) {
