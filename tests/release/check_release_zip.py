@@ -14,9 +14,10 @@ import sys
 import zipfile
 
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)), os.path.join(SOURCE_DIR, 'scripts')]
+sys.path[:0] = [os.path.join(SOURCE_DIR, 'scripts'), os.path.join(SOURCE_DIR, 'tests', 'support')]
 from build_version import read_build_version  # noqa: E402
-from check_version_sources import load  # noqa: E402
+import dialog_source  # noqa: E402
+
 ENTRIES = ['Deriza.exe', 'Mistvane.exe', 'ReadMe.txt', 'SHA256SUMS.txt']
 FILE_MODE = 0o100644 << 16
 # The registry places that the guide tells the user to delete.
@@ -55,12 +56,13 @@ def guide_failures(data, version):
         found.append('ReadMe.txt: a line end other than CRLF')
     if not text.endswith('\r\n'):
         found.append('ReadMe.txt: the last line has no line end')
-    settings = load(SOURCE_DIR, 'settings', 'shell', 'check_resources.py')
+    dialog = dialog_source.dialog()
     # The texts of the check boxes and buttons, the slider labels and the notice.
-    quoted = {row[3] for row in settings.CONTROLS if row[2] == settings.BUTTON or
-              row[1] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
+    quoted = {control['text'] for control in dialog['controls']
+              if control['class'] == dialog_source.BUTTON or
+              control['name'] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
     quoted -= {'设置'}
-    quoted |= {version, settings.DIALOG['title']}
+    quoted |= {version, dialog['title']}
     for expected in sorted(quoted) + REGISTRY_PATHS:
         if expected not in text:
             found.append('ReadMe.txt does not quote %r' % expected)
