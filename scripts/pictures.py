@@ -70,8 +70,7 @@ def close_mistvane(desk, pid, dialog):
 
 
 def take(folder, name='pictures'):
-    """Makes the four pictures in folder; answers their paths by name and the
-    taskbar's rectangle."""
+    """Makes the four pictures in folder; answers their paths by name."""
     os.makedirs(folder, exist_ok=True)
     paths = {picture: os.path.join(folder, picture)
              for picture in (BEFORE, AFTER, DIALOG_XP, DIALOG_2000)}
@@ -100,7 +99,7 @@ def take(folder, name='pictures'):
         screen = desk.picture(os.path.join(work, 'windows-2000.png'))
         shell_desktop.crop(screen, fixture.info(dialog)['rect'], paths[DIALOG_2000])
         close_mistvane(desk, pid, dialog)
-        return paths, tuple(fixture.info(desk.taskbar)['rect'])
+    return paths
 
 
 def taskbar_samples(before_png, after_png, alpha=RECOMMENDED_ALPHA):
@@ -132,7 +131,7 @@ def print_samples(rows):
 
 def main():
     folder = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else DOCS
-    paths, _taskbar = take(folder)
+    paths = take(folder)
     for path in paths.values():
         print('picture: %s' % os.path.relpath(path))
     print_samples(taskbar_samples(paths[BEFORE], paths[AFTER]))
