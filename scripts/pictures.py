@@ -53,10 +53,13 @@ def shown_dialog(fixture, pid):
     return found[0]
 
 
-def start_mistvane(desk, folder):
-    session = desk.session
-    path = session.copy_in(harness.exe('Mistvane.exe'), folder)
-    session.copy_in(harness.exe('Deriza.exe'), folder)
+def install(desk, folder):
+    """Mistvane and Deriza in one folder, as a user unpacks them; Mistvane's path."""
+    desk.session.copy_in(harness.exe('Deriza.exe'), folder)
+    return desk.session.copy_in(harness.exe('Mistvane.exe'), folder)
+
+
+def start_mistvane(desk, path, folder):
     pid = desk.fixture.spawn(path, cwd=folder)
     dialog = shown_dialog(desk.fixture, pid)
     desk.fixture.foreground(dialog)
@@ -79,7 +82,7 @@ def take(folder, name='pictures'):
         work = os.path.dirname(session.prefix)
 
         session.set_version('Mistvane.exe', 'winxp')
-        pid, dialog = start_mistvane(desk, FOLDER)
+        pid, dialog = start_mistvane(desk, install(desk, FOLDER), FOLDER)
         desk.picture(paths[BEFORE])
         button = next(c['hwnd'] for c in fixture.children(dialog) if c['id'] == IDC_RECOMMENDED)
         fixture.send(button, BM_CLICK)
@@ -91,11 +94,13 @@ def take(folder, name='pictures'):
         shell_desktop.crop(paths[AFTER], fixture.info(dialog)['rect'], paths[DIALOG_XP])
         close_mistvane(desk, pid, dialog)
 
-        path = session.copy_in(harness.exe('Mistvane.exe'), WINDOWS_2000_FOLDER)
+        path = install(desk, WINDOWS_2000_FOLDER)
         if fixture.strip_manifest(path) != 1:
             raise harness.HarnessError('Mistvane.exe holds no manifest')
         session.set_version('Mistvane.exe', 'win2k')
-        pid, dialog = start_mistvane(desk, WINDOWS_2000_FOLDER)
+        pid, dialog = start_mistvane(desk, path, WINDOWS_2000_FOLDER)
+        if not any(m.lower().endswith('\\system32\\comctl32.dll') for m in fixture.modules(pid)):
+            raise harness.HarnessError('the copy without manifest got no Common Controls 5.8')
         screen = desk.picture(os.path.join(work, 'windows-2000.png'))
         shell_desktop.crop(screen, fixture.info(dialog)['rect'], paths[DIALOG_2000])
         close_mistvane(desk, pid, dialog)
