@@ -20,7 +20,6 @@ import pictures  # noqa: E402
 import shell_desktop  # noqa: E402
 
 FOLDER = pictures.FOLDER
-WM_CLOSE = 0x0010
 USER_SECONDS = 3600
 
 
@@ -41,32 +40,23 @@ def describe(state):
     return 'layered, alpha %s' % state['alpha']
 
 
-def dialog_of(fixture, pid):
-    for hwnd, cls, _title in fixture.windows_of(pid):
-        if cls == '#32770':
-            return hwnd
-    return None
-
-
 def main():
     display = usable_display()
     if not display:
-        for path in pictures.take(harness.screenshot_path('main-job'), 'main-job-pictures').values():
+        made = pictures.take(harness.screenshot_path('main-job'), 'main-job-pictures')
+        for path in made.values():
             print('picture: %s' % os.path.relpath(path))
     with shell_desktop.ShellDesktop('main-job', on_display=display) as desk:
         session, fixture, taskbar = desk.session, desk.fixture, desk.taskbar
-        mistvane = session.copy_in(harness.exe('Mistvane.exe'), FOLDER)
-        deriza = session.copy_in(harness.exe('Deriza.exe'), FOLDER)
+        mistvane = pictures.install(desk, FOLDER)
+        deriza = FOLDER + r'\Deriza.exe'
         session.set_version('Mistvane.exe', 'winxp')
         session.set_version('Deriza.exe', 'winxp')
         # Wine has no XP start menu; a stand-in window of its class takes its place.
         start_menu = fixture.create('DV2ControlHost')[0]
         print('taskbar before:    %s' % describe(fixture.state(taskbar)))
 
-        pid = fixture.spawn(mistvane, cwd=FOLDER)
-        if not session.wait_for(lambda: dialog_of(fixture, pid) is not None, timeout=60):
-            sys.exit('Mistvane did not show its dialog')
-        dialog = dialog_of(fixture, pid)
+        pid, dialog = pictures.start_mistvane(desk, mistvane, FOLDER)
         print('Mistvane is running: "%s"' % fixture.text(dialog))
 
         if display:
@@ -76,13 +66,9 @@ def main():
                   ' close the dialog to go on.')
             code = fixture.wait(pid, USER_SECONDS)
         else:
-            button = next(c['hwnd'] for c in fixture.children(dialog)
-                          if c['id'] == pictures.IDC_RECOMMENDED)
-            fixture.send(button, pictures.BM_CLICK)
-            session.wait_for(
-                lambda: fixture.state(taskbar)['alpha'] == pictures.RECOMMENDED_ALPHA, timeout=10)
+            pictures.click_recommended(desk, dialog)
             print('clicked "推荐值"')
-            fixture.post(dialog, WM_CLOSE)
+            fixture.post(dialog, pictures.WM_CLOSE)
             code = fixture.wait(pid, 30)
         print('Mistvane exit code: %s' % code)
         print('taskbar after:     %s' % describe(fixture.state(taskbar)))

@@ -66,6 +66,15 @@ def start_mistvane(desk, path, folder):
     return pid, dialog
 
 
+def click_recommended(desk, dialog):
+    """Clicks "推荐值"; done when Wine's server holds the taskbar's new alpha."""
+    button = next(c['hwnd'] for c in desk.fixture.children(dialog) if c['id'] == IDC_RECOMMENDED)
+    desk.fixture.send(button, BM_CLICK)
+    if not harness.wait_for(
+            lambda: desk.fixture.state(desk.taskbar)['alpha'] == RECOMMENDED_ALPHA, timeout=10):
+        raise harness.HarnessError('the taskbar did not get alpha %d' % RECOMMENDED_ALPHA)
+
+
 def close_mistvane(desk, pid, dialog):
     desk.fixture.post(dialog, WM_CLOSE)
     if desk.fixture.wait(pid, 30) != 0:
@@ -84,12 +93,9 @@ def take(folder, name='pictures'):
         session.set_version('Mistvane.exe', 'winxp')
         pid, dialog = start_mistvane(desk, install(desk, FOLDER), FOLDER)
         desk.picture(paths[BEFORE])
-        button = next(c['hwnd'] for c in fixture.children(dialog) if c['id'] == IDC_RECOMMENDED)
-        fixture.send(button, BM_CLICK)
-        if not (harness.wait_for(
-                lambda: fixture.state(desk.taskbar)['alpha'] == RECOMMENDED_ALPHA, timeout=10)
-                and desk.wait_drawn(desk.taskbar, RECOMMENDED_ALPHA)):
-            raise harness.HarnessError('the taskbar did not get alpha %d' % RECOMMENDED_ALPHA)
+        click_recommended(desk, dialog)
+        if not desk.wait_drawn(desk.taskbar, RECOMMENDED_ALPHA):
+            raise harness.HarnessError('X did not get the taskbar\'s alpha')
         desk.picture(paths[AFTER])
         shell_desktop.crop(paths[AFTER], fixture.info(dialog)['rect'], paths[DIALOG_XP])
         close_mistvane(desk, pid, dialog)
