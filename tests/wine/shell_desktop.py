@@ -132,8 +132,10 @@ class ShellDesktop:
         return int(found.group(1)) if found else None
 
     def wait_drawn(self, hwnd, alpha, timeout=20):
-        """Waits until X holds the alpha that Wine's server holds for the window,
-        which is what the compositing manager draws."""
+        """Waits until X holds this alpha for the window, which is what the
+        compositing manager draws. Wine hands another process's change of a
+        window to X only with the changing process's next display work, so X
+        may lag behind Wine's server."""
         return harness.wait_for(lambda: self.x_opacity(hwnd) == opacity_of(alpha), timeout,
                                 interval=0.1)
 
