@@ -1,23 +1,27 @@
-"""The main job: Mistvane and Deriza under Wine, against Wine's own taskbar.
+"""The main job: Mistvane and Deriza under Wine, in Wine's shell desktop with
+its own taskbar, which a compositing manager draws blended as its alpha changes.
 
-With an X display, Mistvane opens on it for the user to work; headless, the
-job clicks the recommended values itself, saves a screenshot of the dialog and
-prints what changed. Then Deriza runs as the log-on would.
+With an X display, the shell desktop opens there in a window of its own (a
+nested X server with its own compositing manager) and Mistvane opens in it for
+the user to work. Headless, the job makes the pictures of scripts/pictures.py,
+then clicks the recommended values itself and prints what changed. Then Deriza
+runs as the log-on would.
 """
 
 import os
 import subprocess
 import sys
 
-TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests')
-sys.path.insert(0, os.path.join(TESTS, 'wine'))
-sys.path.insert(0, os.path.join(TESTS, 'support'))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'wine'))
+sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'support'))
 import harness  # noqa: E402
 import names  # noqa: E402
+import pictures  # noqa: E402
+import shell_desktop  # noqa: E402
 
-FOLDER = r'C:\Program Files\Haze Overdeck'
-WM_COMMAND = 0x0111
-WM_CLOSE = 0x0010
+FOLDER = pictures.FOLDER
 USER_SECONDS = 3600
 
 
@@ -38,43 +42,35 @@ def describe(state):
     return 'layered, alpha %s' % state['alpha']
 
 
-def dialog_of(fixture, pid):
-    for hwnd, cls, _title in fixture.windows_of(pid):
-        if cls == '#32770':
-            return hwnd
-    return None
-
-
 def main():
     display = usable_display()
-    with harness.WineSession('main-job', display=display) as session:
-        fixture = session.fixture()
-        mistvane = session.copy_in(harness.exe('Mistvane.exe'), FOLDER)
-        deriza = session.copy_in(harness.exe('Deriza.exe'), FOLDER)
+    if not display:
+        made = pictures.take(harness.screenshot_path('main-job'), 'main-job-pictures')
+        for path in made.values():
+            print('picture: %s' % os.path.relpath(path))
+    with shell_desktop.ShellDesktop('main-job', on_display=display) as desk:
+        session, fixture, taskbar = desk.session, desk.fixture, desk.taskbar
+        mistvane = pictures.install(desk, FOLDER)
+        deriza = FOLDER + r'\Deriza.exe'
         session.set_version('Mistvane.exe', 'winxp')
         session.set_version('Deriza.exe', 'winxp')
         # Wine has no XP start menu; a stand-in window of its class takes its place.
         start_menu = fixture.create(names.STARTMENU_CLASS)[0]
-        taskbar = fixture.find(names.TASKBAR_CLASS)
         print('taskbar before:    %s' % describe(fixture.state(taskbar)))
 
-        pid = fixture.spawn(mistvane, cwd=FOLDER)
-        if not session.wait_for(lambda: dialog_of(fixture, pid) is not None, timeout=60):
-            sys.exit('Mistvane did not show its dialog')
-        dialog = dialog_of(fixture, pid)
+        pid, dialog = pictures.start_mistvane(desk, mistvane, FOLDER)
         print('Mistvane is running: "%s"' % fixture.text(dialog))
 
         if display:
-            print('Work the dialog on %s; close it to go on.' % display)
+            print('Wine\'s desktop is open on %s in the window "Haze Overdeck under Wine".'
+                  % display)
+            print('Tick "实时透明" (real-time) and drag a slider to watch the taskbar;'
+                  ' close the dialog to go on.')
             code = fixture.wait(pid, USER_SECONDS)
         else:
-            button = next(c['hwnd'] for c in fixture.children(dialog)
-                          if c['id'] == names.IDC_RECOMMENDED)
-            fixture.send(dialog, WM_COMMAND, names.IDC_RECOMMENDED, button)  # what a click sends
-            session.wait_for(lambda: fixture.state(taskbar)['alpha'] == 179, timeout=10)
-            shot = session.screenshot(harness.screenshot_path('main-job.png'))
-            print('clicked "推荐值"; screenshot: %s' % os.path.relpath(shot))
-            fixture.post(dialog, WM_CLOSE)
+            pictures.click_recommended(desk, dialog)
+            print('clicked "推荐值"')
+            fixture.post(dialog, pictures.WM_CLOSE)
             code = fixture.wait(pid, 30)
         print('Mistvane exit code: %s' % code)
         print('taskbar after:     %s' % describe(fixture.state(taskbar)))

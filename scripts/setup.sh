@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   xvfb xdotool x11-utils imagemagick
+  xcompmgr xserver-xephyr                      # blended windows for the pictures and the main job
   fonts-wqy-microhei fonts-wine                # Chinese texts; Wine's Tahoma and Marlett
 )
 

@@ -42,8 +42,24 @@ class HarnessError(Exception):
     pass
 
 
+# Files that scenarios run in place of the build's programs, by file name, and
+# the folder below the screenshots that such a run writes to.
+_replaced_programs = {}
+_screenshot_folder = ''
+
+
+def replace_program(name, path, screenshot_folder):
+    """Runs the scenarios that follow on another file of that name, keeping their
+    screenshots apart from those of the build's program."""
+    global _screenshot_folder
+    _replaced_programs[name] = path
+    _screenshot_folder = screenshot_folder
+
+
 def exe(name):
-    """The path of a program of the Windows build."""
+    """The path of a program of the Windows build, or of its replacement."""
+    if name in _replaced_programs:
+        return _replaced_programs[name]
     for root, _dirs, files in os.walk(BUILD_DIR):
         if name in files:
             return os.path.join(root, name)
@@ -62,14 +78,20 @@ def wait_for(predicate, timeout=10.0, interval=0.05):
 
 
 class XServer:
-    """A headless X server on a display number of its own choosing."""
+    """A headless X server on a display number of its own choosing; with
+    on_display, a nested one that shows its screen in a window there."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, on_display=None):
         read_end, write_end = os.pipe()
+        if on_display is None:
+            command, env = ['Xvfb', '-screen', '0', '%dx%dx24' % (width, height)], None
+        else:
+            command = ['Xephyr', '-screen', '%dx%d' % (width, height),
+                       '-title', 'Haze Overdeck under Wine']
+            env = dict(os.environ, DISPLAY=on_display)
         self.process = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-             '%dx%dx24' % (width, height), '-nolisten', 'tcp', '-noreset'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            command + ['-displayfd', str(write_end), '-nolisten', 'tcp', '-noreset'],
+            pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
         number = b''
@@ -78,10 +100,10 @@ class XServer:
             while not number.endswith(b'\n'):
                 remaining = deadline - time.monotonic()
                 if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                    raise HarnessError('Xvfb did not report its display')
+                    raise HarnessError('%s did not report its display' % command[0])
                 chunk = os.read(read_end, 16)
                 if not chunk:
-                    raise HarnessError('Xvfb ended before reporting its display')
+                    raise HarnessError('%s ended before reporting its display' % command[0])
                 number += chunk
         except BaseException:
             self.stop()
@@ -323,6 +345,21 @@ class Fixture:
         return [(w['hwnd'], w['cls'], w['text'])
                 for w in self.command('windows', pid)['windows']]
 
+    def modules(self, pid):
+        """The files of the modules that the process has loaded."""
+        return self.command('modules', pid)['modules']
+
+    # program files
+    def strip_manifest(self, path):
+        """Takes the application manifest out of a program file; answers how many
+        manifests it held."""
+        return self.command('stripmanifest', path, timeout=60)['removed']
+
+    # X windows
+    def x_window(self, hwnd):
+        """The X window that Wine draws a top-level window into."""
+        return self.command('xwindow', hwnd)['xid']
+
     def close(self):
         if self.process.poll() is None:
             try:
@@ -388,6 +425,11 @@ class WineSession:
             self._fixture = Fixture(self)
         return self._fixture
 
+    def reg_add(self, key, name, data):
+        """A text value written with Wine's own reg, before any program of the
+        session runs: settings that Wine reads when a process starts."""
+        _reg_add(self.env, key, name, data)
+
     def set_version(self, exe_name, version):
         self.fixture().reg_set('HKCU', r'Software\Wine\AppDefaults' + '\\' + exe_name,
                                'Version', version)
@@ -449,8 +491,9 @@ class WineSession:
 
 def screenshot_path(name):
     """Where a screenshot of that name is kept; the folder exists."""
-    os.makedirs(SCREENSHOT_DIR, exist_ok=True)
-    return os.path.join(SCREENSHOT_DIR, name)
+    folder = os.path.join(SCREENSHOT_DIR, _screenshot_folder)
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, name)
 
 
 def run_tests():
