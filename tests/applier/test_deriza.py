@@ -148,6 +148,22 @@ class DerizaUnderWine(unittest.TestCase):
                 self.prepare('winxp', values)
                 self.keeps_applying()
 
+    def test_percent_texts_above_255_are_refused_whole(self):
+        # Cut to one byte, "300" would be 44, "256" 0 and a rate of "256" a single pass.
+        values = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '300',
+                  'StartMenu_Enable': 'True', 'StartMenu_Percents': '75',
+                  'General_Enable': 'True', 'General_Rate': '0', 'General_Percents': '256'}
+        self.prepare('winxp', values)
+        self.assertEqual(self.run_deriza(), 1)
+        self.assertIsNone(self.alpha(self.tray))
+        self.assertEqual(self.alpha(self.start_menu), 192)
+        self.assert_ordinary_untouched()
+
+        self.start_afresh()
+        self.prepare('winxp', {'General_Enable': 'True', 'General_Rate': '256',
+                               'General_Percents': '40'})
+        self.keeps_applying()
+
     def keeps_applying(self):
         f = self.fixture
         target = self.ordinary[0]

@@ -12,4 +12,5 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 
 void RunStoreConformance();
 void RunJudgementConformance();
+void RunPercentTextRangeConformance();
 void RunOpacityConformance();

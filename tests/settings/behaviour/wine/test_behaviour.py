@@ -165,6 +165,19 @@ class LoadingASeededStore(unittest.TestCase):
                     self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (None, None))
                     self.assertEqual(app.close(), 0)
 
+    def test_percent_texts_above_255_give_the_start_values(self):
+        # Cut to one byte, "300" would be 44 and "356" 100.
+        with harness.WineSession('mistvane-wrapped') as s:
+            mv.seed(s, {'Taskbar_Percents': '300', 'StartMenu_Percents': '356'})
+            app = mv.Mistvane(s)
+            self.assertEqual((app.stored('Taskbar_Percents'), app.stored('StartMenu_Percents')),
+                             ('70', '75'))
+            self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
+                              app.position(mv.IDC_STARTMENU_SLIDER)), (70, 75))
+            self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT),
+                              app.text(mv.IDC_STARTMENU_PERCENT)), ('70%', '75%'))
+            self.assertEqual(app.close(), 0)
+
     def test_autostart_entry_follows_the_applier_file(self):
         with harness.WineSession('mistvane-autostart') as s:
             f = s.fixture()
