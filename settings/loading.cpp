@@ -75,13 +75,15 @@ void LoadTaskbar(TextHolder& text, WCHAR* percentBuffer)
     (void)SetTaskbarEnable(false);
     SetSliderRange(gControls.IDC_TASKBAR_SLIDER);
     // The legacy value counts only where the current one is absent, and goes in
-    // any case, so that an older text cannot come back later.
+    // any case, so that an older text cannot come back later. It goes only once
+    // its percentage is stored under the new name: a program ended in between
+    // then leaves the value twice rather than not at all.
     if (!ReadPercent(L"Taskbar_Percents", text, gSettings.taskbarPercent))
         (void)ReadPercent(kLegacyPercentValue, text, gSettings.taskbarPercent);
-    (void)RemoveStoredValue(Hive::User, SettingsKey, kLegacyPercentValue);
     StoreAndShowPercent(L"Taskbar_Percents", gControls.IDC_TASKBAR_SLIDER,
                         gControls.IDC_TASKBAR_PERCENT,
                         gSettings.taskbarPercent.load(std::memory_order_relaxed), percentBuffer);
+    (void)RemoveStoredValue(Hive::User, SettingsKey, kLegacyPercentValue);
 }
 
 void LoadStartMenu(TextHolder& text, WCHAR* percentBuffer)
