@@ -239,5 +239,24 @@ class WindowsTwoThousand(unittest.TestCase):
             self.assertEqual(app.close(), 0)
 
 
+class StoppedShell(unittest.TestCase):
+    def test_apply_now_returns_and_the_dialog_still_answers(self):
+        with harness.WineSession('mistvane-stopped-shell') as s:
+            f = s.fixture()
+            start = mv.start_menu_window(s)
+            app = mv.Mistvane(s)
+            with harness.stopped_program(s, ['Shell_TrayWnd']) as (tray,):
+                if f.find('Shell_TrayWnd') != tray:
+                    raise harness.HarnessError('the stopped taskbar is not the one found first')
+                # The click returns once the command has run: within the fixture's
+                # own bound of ten seconds, far above the primitive's one second.
+                app.click(mv.IDC_APPLY_NOW)
+                self.assertIsNone(mv.alpha(s, tray))
+                self.assertEqual(mv.alpha(s, start), 192)
+                app.click(mv.IDC_TASKBAR_ENABLE)
+                self.assertEqual(app.stored('Taskbar_Enable'), 'False')
+                self.assertFalse(app.checked(mv.IDC_TASKBAR_ENABLE))
+            self.assertEqual(app.close(), 0)
+
 if __name__ == '__main__':
     harness.run_tests()
