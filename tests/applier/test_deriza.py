@@ -24,6 +24,9 @@ FIRST_PASS_WAIT = 20
 STILL_RUNNING_WAIT = 2
 # A pass after a pause of one second at most, plus room for a slow machine.
 REAPPLY_WAIT = 1 + 10
+# A run beside a stopped program waits at most the primitive's bound of one
+# second for each of its windows; this leaves room for a slow machine.
+STOPPED_RUN_WAIT = 60
 
 
 class DerizaUnderWine(unittest.TestCase):
@@ -164,6 +167,34 @@ class DerizaUnderWine(unittest.TestCase):
                                'General_Percents': '40'})
         self.keeps_applying()
 
+    def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
+        f = self.fixture
+        self.prepare('winxp', GENERAL_ONCE)
+        with harness.stopped_program(self.session, ['HazeStopped', 'HazeStopped']) as stopped:
+            excluded = {self.tray, self.start_menu, self.desktop}
+            # Nothing here may send the stopped windows a message.
+            windows = f.enum_full()
+            stopped_pid = [w['pid'] for w in windows if w['hwnd'] == stopped[0]][0]
+            answering = [w['hwnd'] for w in windows
+                         if w['hwnd'] not in excluded and w['pid'] != stopped_pid]
+            self.assertGreater(len([w for w in windows if w['pid'] == stopped_pid]), 1)
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            self.assertEqual(code, len(answering) + 1)
+            self.assertEqual([self.alpha(h) for h in stopped], [None, None])
+            self.assertEqual({h: self.alpha(h) for h in answering},
+                             {h: GENERAL_ALPHA for h in answering})
+
+    def test_stopped_taskbar_is_skipped_and_the_start_menu_still_applied(self):
+        f = self.fixture
+        self.prepare('winxp', BOTH_TARGETS)
+        with harness.stopped_program(self.session, ['Shell_TrayWnd']) as (tray,):
+            if f.find('Shell_TrayWnd') != tray:
+                raise harness.HarnessError('the stopped taskbar is not the one found first')
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            self.assertEqual(code, 1)
+            self.assertIsNone(self.alpha(tray))
+            self.assertEqual(self.alpha(self.start_menu), 192)
+
     def keeps_applying(self):
         f = self.fixture
         target = self.ordinary[0]
@@ -184,72 +215,6 @@ class DerizaUnderWine(unittest.TestCase):
         finally:
             f.kill(pid)
 
-
-# A run beside a stopped program waits at most the primitive's bound of one
-# second for each of its windows; this leaves room for a slow machine.
-STOPPED_RUN_WAIT = 60
-
-
-class DerizaBesideAStoppedProgram(unittest.TestCase):
-    """Windows of a program that has stopped answering, on a desktop of their own."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.WineSession('applier-stopped')
-        try:
-            cls.fixture = cls.session.fixture()
-            cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-            cls.start_menu = cls.fixture.create('DV2ControlHost')[0]
-        except BaseException:
-            cls.session.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def setUp(self):
-        f = self.fixture
-        f.reg_del_key('HKCU', SETTINGS_KEY)
-        for hwnd, _cls in f.enum():
-            f.reset(hwnd)
-        self.session.set_version('Deriza.exe', 'winxp')
-
-    def store(self, values):
-        for name, text in values.items():
-            self.fixture.reg_set('HKCU', SETTINGS_KEY, name, text)
-
-    def alpha(self, hwnd):
-        state = self.fixture.state(hwnd)
-        return state['alpha'] if state['layered'] else None
-
-    def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
-        f = self.fixture
-        self.store(GENERAL_ONCE)
-        with harness.stopped_program(self.session, ['HazeStopped', 'HazeStopped']) as stopped:
-            excluded = {f.find(cls) for cls in EXCLUDED_CLASSES}
-            # Nothing here may send the stopped windows a message.
-            windows = f.enum_full()
-            stopped_pid = [w['pid'] for w in windows if w['hwnd'] == stopped[0]][0]
-            answering = [w['hwnd'] for w in windows
-                         if w['hwnd'] not in excluded and w['pid'] != stopped_pid]
-            self.assertGreater(len([w for w in windows if w['pid'] == stopped_pid]), 1)
-            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
-            self.assertEqual(code, len(answering) + 1)
-            self.assertEqual([self.alpha(h) for h in stopped], [None, None])
-            self.assertEqual({h: self.alpha(h) for h in answering},
-                             {h: GENERAL_ALPHA for h in answering})
-
-    def test_stopped_taskbar_is_skipped_and_the_start_menu_still_applied(self):
-        f = self.fixture
-        self.store(BOTH_TARGETS)
-        with harness.stopped_program(self.session, ['Shell_TrayWnd']) as (tray,):
-            if f.find('Shell_TrayWnd') != tray:
-                raise harness.HarnessError('the stopped taskbar is not the one found first')
-            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
-            self.assertEqual(code, 1)
-            self.assertIsNone(self.alpha(tray))
-            self.assertEqual(self.alpha(self.start_menu), 192)
 
 if __name__ == '__main__':
     harness.run_tests()

@@ -323,6 +323,9 @@ class Fixture:
             except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait(10)
+        with contextlib.suppress(OSError):  # a broken pipe still holding unsent bytes
+            self.process.stdin.close()
+        self.process.stdout.close()
 
 
 def _command_line(path):
