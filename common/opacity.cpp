@@ -4,8 +4,28 @@ namespace {
 
 constexpr LONG kLayeredMask = WS_EX_LAYERED;
 
+// How long a window of another thread may take to answer before it is taken for
+// hung and left alone.
+constexpr UINT kAnswerBoundMilliseconds = 1000;
+
+// A style change on a window of another thread is sent to that thread and waited
+// for without end, so such a window must first show within the bound that its
+// thread answers at all. A window of the calling thread needs no message; a
+// handle without a window has no thread and goes on as before.
+bool WindowAnswers(HWND hwnd)
+{
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    if (owner == 0 || owner == GetCurrentThreadId())
+        return true;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerBoundMilliseconds,
+                               &result) != 0;
+}
+
 bool ApplyPercent(HWND hwnd, OpacityPercent percent)
 {
+    if (!WindowAnswers(hwnd))
+        return false;
     if (FadeLevel(percent) == 0) {
         const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
         (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style & ~kLayeredMask);  // not detectable

@@ -20,10 +20,11 @@ BYTE AlphaFor(OpacityPercent percent);
 // every call; null where the system lacks it.
 SetLayeredWindowAttributesProc ResolveLayeredAttributes();
 
-// False when no window of the class exists, when SetLayeredWindowAttributes is
-// missing for a percent below 100, or on an unexpected failure.
+// False when no window of the class exists, when its window belongs to another
+// thread that does not answer within a second, when SetLayeredWindowAttributes
+// is missing for a percent below 100, or on an unexpected failure.
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent);
 
 // As ApplyOpacityToClass for a window the caller already has; a window that has
-// gone in the meantime still answers true.
+// gone in the meantime still answers true, one whose thread does not answer false.
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent);

@@ -14,6 +14,15 @@ bool IsDecimalDigit(WCHAR c)
     return c >= L'0' && c <= L'9';
 }
 
+// Not cut to a byte, so that "256" is judged as 256 and not as 0.
+unsigned DecimalValue(LPCWSTR text)
+{
+    unsigned value = 0;
+    for (std::size_t i = 0; IsDecimalDigit(text[i]) && i < 3; ++i)
+        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
+    return value;
+}
+
 }  // namespace
 
 bool IsTrueText(LPCWSTR text)
@@ -41,7 +50,7 @@ bool IsValidPercentText(LPCWSTR text)
             if (!IsDecimalDigit(text[i]))
                 return false;
         }
-        return PercentTextValue(text) <= 100;
+        return DecimalValue(text) <= 100;
     } catch (...) {
         return false;
     }
@@ -49,8 +58,5 @@ bool IsValidPercentText(LPCWSTR text)
 
 BYTE PercentTextValue(LPCWSTR text)
 {
-    unsigned value = 0;
-    for (std::size_t i = 0; IsDecimalDigit(text[i]) && i < 3; ++i)
-        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
-    return static_cast<BYTE>(value);
+    return static_cast<BYTE>(DecimalValue(text));
 }

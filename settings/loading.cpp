@@ -46,19 +46,20 @@ void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuff
     ReadSwitch(target.names.enableValue, text, target.enabled);
     (void)SetTargetEnable(target, false);
     SetSliderRange(target.slider);
+    // The legacy value counts only where the current one is absent.
     const bool present = ReadPercent(target.names.percentValue, text, target.percent);
-    if (target.legacyPercentValue != nullptr) {
-        // The legacy value counts only where the current one is absent, and goes
-        // in any case, so that an older text cannot come back later.
-        if (!present)
-            (void)ReadPercent(target.legacyPercentValue, text, target.percent);
-        (void)RemoveStoredValue(Hive::User, SettingsKey, target.legacyPercentValue);
-    }
+    if (!present && target.legacyPercentValue != nullptr)
+        (void)ReadPercent(target.legacyPercentValue, text, target.percent);
     // Rewritten in its normal form, then shown on the slider and beside it.
     const OpacityPercent percent = target.percent.load(std::memory_order_relaxed);
     percentBuffer.Store(target.names.percentValue, percent);
     MoveThumb(target, percent);
     percentBuffer.Show(target.percentText, percent);
+    // The legacy value goes in any case, so that an older text cannot come back
+    // later; but only once its percentage is stored under the new name: a program
+    // ended in between then leaves the value twice rather than not at all.
+    if (target.legacyPercentValue != nullptr)
+        (void)RemoveStoredValue(Hive::User, SettingsKey, target.legacyPercentValue);
 }
 
 // Windows 2000 has no start menu that could be made transparent. Its stored

@@ -10,13 +10,15 @@ constexpr DWORD kIdleMilliseconds = 50;
 
 std::atomic<bool> gStopRequested{false};
 
-// The percentage is read before the flag is cleared. A commit that sets the flag
-// between the two is consumed with the older percentage; its own reaches the
-// window with the target's next commit, such as the TB_ENDTRACK that ends a drag.
+// The flag is cleared before the percentage is read, so that a commit landing
+// after the clearing sets it again and is served in the next pass: none is
+// consumed with an older percentage, also not the TB_ENDTRACK that ends a drag.
+// The exchange's acquire pairs with the commit's release, so the percentage
+// read is that of the commit seen or a later one.
 void ApplyPending(const Target& target)
 {
+    (void)target.pending.exchange(0, std::memory_order_acq_rel);
     const OpacityPercent value = target.percent.load(std::memory_order_relaxed);
-    target.pending.store(0, std::memory_order_relaxed);
     (void)ApplyOpacityToClass(target.names.windowClass, value);
 }
 

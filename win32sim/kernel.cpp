@@ -2,6 +2,7 @@
 // Sleep and file existence.
 #include "state.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +21,14 @@ struct Thread {
 };
 
 }  // namespace
+
+// Not logged: asking who one is changes nothing, and no order is fixed for it.
+DWORD WINAPI GetCurrentThreadId()
+{
+    static std::atomic<DWORD> nextId{0x100};
+    thread_local const DWORD id = nextId.fetch_add(4);
+    return id;
+}
 
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info)
 {

@@ -64,6 +64,10 @@ HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);
 bool LayeredAlpha(HWND hwnd, BYTE* alpha);
 // SetLayeredWindowAttributes calls made for this window.
 int LayeredCalls(HWND hwnd);
+// The window belongs to a thread of another program (the shell, say). When
+// `answers` is false that thread has stopped: SendMessageTimeoutW to the window
+// runs out its bound, and a call that would wait for the thread aborts.
+void OwnByOtherProgram(HWND hwnd, bool answers = true);
 
 // ---- dialogs
 // The control ids and class names that CreateDialogParamW builds for a template.

@@ -53,6 +53,8 @@ struct Window {
     LONG rangeMax = 100;
     LONG position = 0;
     std::vector<HICON> icons{nullptr, nullptr};
+    DWORD threadId = 0;  // the thread that created it, or one of another program
+    bool answers = true;  // false: its thread has stopped answering messages
 };
 
 struct State {

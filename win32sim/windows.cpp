@@ -9,6 +9,10 @@ namespace sim::detail {
 namespace {
 const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
+const DWORD kOwnProcessId = 0x4D0;
+const DWORD kOtherProcessId = 0x5E0;
+// Ids of the stand-in's own threads count up from 0x100 and never reach it.
+const DWORD kOtherProgramThreadId = 0x7FFF0000;
 
 bool IsControlClass(const std::u16string& className)
 {
@@ -41,6 +45,7 @@ HWND AddWindow(Window window)
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     const ULONG_PTR id = state.nextWindow;
     state.nextWindow += 4;
+    window.threadId = GetCurrentThreadId();
     state.windows[id] = std::move(window);
     return reinterpret_cast<HWND>(id);
 }
@@ -116,6 +121,12 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
         return 0;
     if (index != GWL_EXSTYLE)
         Unsupported("SetWindowLongW with this index");
+    if (!window->answers) {
+        // The style change is sent to the window's thread and waited for.
+        std::fprintf(stderr, "win32sim: SetWindowLongW on a window whose thread does not answer "
+                             "would never return\n");
+        std::abort();
+    }
     const LONG previous = window->exStyle;
     window->exStyle = newLong;
     // As on Windows: a window that loses the layered style forgets its alpha.
@@ -157,6 +168,37 @@ BOOL WINAPI GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DW
     if (flags != nullptr)
         *flags = LWA_ALPHA;
     return TRUE;
+}
+
+// Not logged, as GetCurrentThreadId.
+DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        return 0;
+    if (processId != nullptr)
+        *processId = window->threadId == kOtherProgramThreadId ? kOtherProcessId : kOwnProcessId;
+    return window->threadId;
+}
+
+LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM, LPARAM, UINT, UINT,
+                                   PDWORD_PTR result)
+{
+    if (Enter("SendMessageTimeoutW"))
+        return 0;
+    if (message != WM_NULL)
+        Unsupported("SendMessageTimeoutW with another message than WM_NULL");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const Window* window = FindWindowEntry(hwnd);
+    // A thread that does not answer lets the bound run out; here nothing waits.
+    if (window == nullptr || !window->answers)
+        return 0;
+    if (result != nullptr)
+        *result = 0;
+    return 1;
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter)
@@ -268,6 +310,17 @@ bool LayeredAlpha(HWND hwnd, BYTE* alpha)
         return false;
     *alpha = window->alpha;
     return true;
+}
+
+void OwnByOtherProgram(HWND hwnd, bool answers)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr)
+        Unsupported("OwnByOtherProgram of a window that does not exist");
+    window->threadId = kOtherProgramThreadId;
+    window->answers = answers;
 }
 
 int LayeredCalls(HWND hwnd)

@@ -26,6 +26,9 @@ FIRST_PASS_WAIT = 20
 STILL_RUNNING_WAIT = 2
 # A pass after a pause of one second at most, plus room for a slow machine.
 REAPPLY_WAIT = 1 + 10
+# A run beside a stopped program waits at most the primitive's bound of one
+# second for each of its windows; this leaves room for a slow machine.
+STOPPED_RUN_WAIT = 60
 
 
 class DerizaUnderWine(unittest.TestCase):
@@ -149,6 +152,50 @@ class DerizaUnderWine(unittest.TestCase):
                     values[names.GENERAL_RATE] = rate
                 self.prepare('winxp', values)
                 self.keeps_applying()
+
+    def test_percent_texts_above_255_are_refused_whole(self):
+        # Cut to one byte, "300" would be 44, "256" 0 and a rate of "256" a single pass.
+        values = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '300',
+                  'StartMenu_Enable': 'True', 'StartMenu_Percents': '75',
+                  'General_Enable': 'True', 'General_Rate': '0', 'General_Percents': '256'}
+        self.prepare('winxp', values)
+        self.assertEqual(self.run_deriza(), 1)
+        self.assertIsNone(self.alpha(self.tray))
+        self.assertEqual(self.alpha(self.start_menu), 192)
+        self.assert_ordinary_untouched()
+
+        self.start_afresh()
+        self.prepare('winxp', {'General_Enable': 'True', 'General_Rate': '256',
+                               'General_Percents': '40'})
+        self.keeps_applying()
+
+    def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
+        f = self.fixture
+        self.prepare('winxp', GENERAL_ONCE)
+        with harness.stopped_program(self.session, ['HazeStopped', 'HazeStopped']) as stopped:
+            excluded = {self.tray, self.start_menu, self.desktop}
+            # Nothing here may send the stopped windows a message.
+            windows = f.enum_full()
+            stopped_pid = [w['pid'] for w in windows if w['hwnd'] == stopped[0]][0]
+            answering = [w['hwnd'] for w in windows
+                         if w['hwnd'] not in excluded and w['pid'] != stopped_pid]
+            self.assertGreater(len([w for w in windows if w['pid'] == stopped_pid]), 1)
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            self.assertEqual(code, len(answering) + 1)
+            self.assertEqual([self.alpha(h) for h in stopped], [None, None])
+            self.assertEqual({h: self.alpha(h) for h in answering},
+                             {h: GENERAL_ALPHA for h in answering})
+
+    def test_stopped_taskbar_is_skipped_and_the_start_menu_still_applied(self):
+        f = self.fixture
+        self.prepare('winxp', BOTH_TARGETS)
+        with harness.stopped_program(self.session, ['Shell_TrayWnd']) as (tray,):
+            if f.find('Shell_TrayWnd') != tray:
+                raise harness.HarnessError('the stopped taskbar is not the one found first')
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            self.assertEqual(code, 1)
+            self.assertIsNone(self.alpha(tray))
+            self.assertEqual(self.alpha(self.start_menu), 192)
 
     def keeps_applying(self):
         f = self.fixture

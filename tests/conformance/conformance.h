@@ -13,5 +13,6 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 
 void RunStoreConformance();
 void RunJudgementConformance();
+void RunPercentTextRangeConformance();
 void RunOpacityConformance();
 void RunWindowConformance();

@@ -54,3 +54,30 @@ void RunJudgementConformance()
         }
     }
 }
+
+// Every text of one to three digits, leading zeros included, against the rule:
+// valid exactly when the decimal value of the whole text is at most 100.
+void RunPercentTextRangeConformance()
+{
+    for (int length = 1; length <= 3; ++length) {
+        int count = 1;
+        for (int i = 0; i < length; ++i)
+            count *= 10;
+        for (int value = 0; value < count; ++value) {
+            WCHAR text[4] = {};
+            for (int i = length - 1, rest = value; i >= 0; --i, rest /= 10)
+                text[i] = static_cast<WCHAR>(L'0' + rest % 10);
+            std::string shown;
+            for (int i = 0; i < length; ++i)
+                shown += static_cast<char>(text[i]);
+            const bool valid = IsValidPercentText(text);
+            CONFORM(valid == (value <= 100), "IsValidPercentText(\"" + shown + "\"): expected " +
+                                                 (value <= 100 ? "valid" : "invalid"));
+            if (valid) {
+                CONFORM(PercentTextValue(text) == value,
+                        "value of \"" + shown + "\": expected " + std::to_string(value) +
+                            ", got " + std::to_string(PercentTextValue(text)));
+            }
+        }
+    }
+}

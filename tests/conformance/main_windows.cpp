@@ -22,6 +22,7 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 int main()
 {
     RunJudgementConformance();
+    RunPercentTextRangeConformance();
     RunStoreConformance();
     RunOpacityConformance();
     RunWindowConformance();

@@ -22,6 +22,11 @@ TEST_F(Conformance, Judgements)
     RunJudgementConformance();
 }
 
+TEST_F(Conformance, EveryPercentTextOfOneToThreeDigits)
+{
+    RunPercentTextRangeConformance();
+}
+
 TEST_F(Conformance, Store)
 {
     RunStoreConformance();

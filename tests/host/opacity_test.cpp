@@ -62,6 +62,42 @@ TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
               WS_EX_TOOLWINDOW);
 }
 
+TEST_F(OpacityTest, WindowOfAnotherProgramIsAskedToAnswerBeforeItIsChanged)
+{
+    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    sim::OwnByOtherProgram(tray);
+    sim::ClearCallLog();
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
+    EXPECT_EQ(sim::CallLog(),
+              (std::vector<std::string>{"FindWindowW", "IsWindow", "SendMessageTimeoutW",
+                                        "GetModuleHandleW", "GetProcAddress", "GetWindowLongW",
+                                        "SetWindowLongW", "SetLayeredWindowAttributes"}));
+    BYTE alpha = 0;
+    EXPECT_TRUE(sim::LayeredAlpha(tray, &alpha));
+    EXPECT_EQ(alpha, 179);
+    EXPECT_TRUE(ApplyOpacityToWindow(tray, 100));
+    EXPECT_EQ(GetWindowLongW(tray, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+TEST_F(OpacityTest, WindowWhoseThreadDoesNotAnswerIsLeftAloneAndFails)
+{
+    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_LAYERED);
+    (void)SetLayeredWindowAttributes(tray, 0, 100, LWA_ALPHA);
+    sim::OwnByOtherProgram(tray, false);
+    for (const OpacityPercent percent : {0, 70, 100}) {
+        SCOPED_TRACE(testing::Message() << "percent " << static_cast<int>(percent));
+        sim::ClearCallLog();
+        EXPECT_FALSE(ApplyOpacityToClass(L"Shell_TrayWnd", percent));
+        EXPECT_EQ(sim::CallLog(),
+                  (std::vector<std::string>{"FindWindowW", "IsWindow", "SendMessageTimeoutW"}));
+        EXPECT_FALSE(ApplyOpacityToWindow(tray, percent));
+    }
+    BYTE alpha = 0;
+    EXPECT_TRUE(sim::LayeredAlpha(tray, &alpha));
+    EXPECT_EQ(alpha, 100);
+    EXPECT_EQ(sim::LayeredCalls(tray), 1);
+}
+
 TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
 {
     const struct {

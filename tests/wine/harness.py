@@ -11,6 +11,7 @@ import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -369,10 +370,31 @@ class Fixture:
             except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait(10)
+        with contextlib.suppress(OSError):  # a broken pipe still holding unsent bytes
+            self.process.stdin.close()
+        self.process.stdout.close()
 
 
 def _command_line(path):
     return '"%s"' % path if ' ' in path and not path.startswith('"') else path
+
+
+@contextlib.contextmanager
+def stopped_program(session, classes, exstyle=0):
+    """A second fixture process that owns one top-level window of each class and
+    is then stopped (SIGSTOP), so that its thread answers no message, as a hung
+    program's would. Yields the handles; on leaving, the process is continued
+    and ended."""
+    program = Fixture(session)
+    try:
+        hwnds = [program.create(cls, 1, exstyle)[0] for cls in classes]
+        os.kill(program.process.pid, signal.SIGSTOP)
+        try:
+            yield hwnds
+        finally:
+            os.kill(program.process.pid, signal.SIGCONT)
+    finally:
+        program.close()
 
 
 # The system's DLLs make up most of a prefix and Wine never writes them: sessions

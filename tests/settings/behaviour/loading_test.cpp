@@ -219,6 +219,26 @@ const AutoStartCase kAutoStartCases[] = {
      "D:\\Old\\Deriza.exe", false, false},
 };
 
+// What a program ended just after the legacy value's removal would leave.
+std::string gTaskbarPercentsAtFirstRemoval;
+
+void NoteTaskbarPercentsAtFirstRemoval(const char* name)
+{
+    if (std::string(name) == "RegDeleteValueW" && gTaskbarPercentsAtFirstRemoval.empty())
+        gTaskbarPercentsAtFirstRemoval = Stored(L"Taskbar_Percents");
+}
+
+TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved)
+{
+    Store(L"Percents", L"40");
+    gTaskbarPercentsAtFirstRemoval.clear();
+    sim::OnCall(NoteTaskbarPercentsAtFirstRemoval);
+    ASSERT_TRUE(Open());
+    sim::OnCall(nullptr);
+    EXPECT_EQ(gTaskbarPercentsAtFirstRemoval, "40");
+    EXPECT_EQ(Stored(L"Percents"), kAbsent);
+}
+
 TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuoted)
 {
     for (const AutoStartCase& c : kAutoStartCases) {

@@ -5,8 +5,13 @@
 
 #include "realtime_worker.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -227,6 +232,54 @@ TEST_F(RealTimeWorkerTest, CommitDuringAnApplicationIsServedWithoutASleep)
         EXPECT_EQ(Alpha(startMenu_), c.startMenuAlpha);
         EXPECT_EQ(sim::Sleeps().size(), 1u);
     }
+}
+
+// A commit that lands at the very moment the worker clears the taskbar's flag.
+// No platform call lies between the worker's look at the percentage and that
+// clearing, so the moment is caught by the processor instead: the page of the
+// shared record is made read-only, and the first write to it traps into a
+// handler that makes the commit, lifts the protection and lets the write run.
+std::uintptr_t gProtectedPage = 0;
+std::size_t gPageSize = 0;
+std::atomic<bool> gCommittedAtTheClearing{false};
+
+void CommitAtTheClearing(int, siginfo_t* info, void*)
+{
+    (void)mprotect(reinterpret_cast<void*>(gProtectedPage), gPageSize, PROT_READ | PROT_WRITE);
+    if (info->si_addr != &gSettings.taskbarPending)
+        return;  // another write came first: no commit, and the case fails
+    // Relaxed: the handler runs on the worker's own thread, within the trapped
+    // write, where the thread checker still holds its lock on the flag.
+    gSettings.taskbarPercent.store(80, std::memory_order_relaxed);
+    gSettings.taskbarPending.store(1, std::memory_order_relaxed);
+    gCommittedAtTheClearing = true;
+}
+
+TEST_F(RealTimeWorkerTest, CommitAtTheClearingOfTheFlagIsServedWithItsPercentage)
+{
+    gSettings.taskbarPercent = 20;
+    gSettings.taskbarPending = 1;
+    gCommittedAtTheClearing = false;
+    gSleepsBeforeStop = 1;
+    sim::OnSleep(StopAfterSleeps);
+    struct sigaction action = {};
+    action.sa_sigaction = CommitAtTheClearing;
+    action.sa_flags = SA_SIGINFO;
+    struct sigaction previous = {};
+    ASSERT_EQ(sigaction(SIGSEGV, &action, &previous), 0);
+    gPageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    gProtectedPage = reinterpret_cast<std::uintptr_t>(&gSettings.taskbarPending) & ~(gPageSize - 1);
+    ASSERT_EQ(mprotect(reinterpret_cast<void*>(gProtectedPage), gPageSize, PROT_READ), 0);
+    {
+        Worker worker;
+        EXPECT_TRUE(worker.Join()) << "the worker did not reach its idle sleep";
+    }
+    (void)mprotect(reinterpret_cast<void*>(gProtectedPage), gPageSize, PROT_READ | PROT_WRITE);
+    (void)sigaction(SIGSEGV, &previous, nullptr);
+
+    EXPECT_TRUE(gCommittedAtTheClearing);
+    EXPECT_EQ(Alpha(taskbar_), 204);
+    EXPECT_EQ(Byte(gSettings.taskbarPending), 0);
 }
 
 TEST_F(RealTimeWorkerTest, PendingChangeIsAppliedAfterItsTargetOrRealTimeModeWentOff)

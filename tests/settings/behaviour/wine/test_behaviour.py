@@ -168,6 +168,19 @@ class LoadingASeededStore(unittest.TestCase):
                     self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (None, None))
                     self.assertEqual(app.close(), 0)
 
+    def test_percent_texts_above_255_give_the_start_values(self):
+        # Cut to one byte, "300" would be 44 and "356" 100.
+        with harness.WineSession('mistvane-wrapped') as s:
+            mv.seed(s, {'Taskbar_Percents': '300', 'StartMenu_Percents': '356'})
+            app = mv.Mistvane(s)
+            self.assertEqual((app.stored('Taskbar_Percents'), app.stored('StartMenu_Percents')),
+                             ('70', '75'))
+            self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
+                              app.position(mv.IDC_STARTMENU_SLIDER)), (70, 75))
+            self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT),
+                              app.text(mv.IDC_STARTMENU_PERCENT)), ('70%', '75%'))
+            self.assertEqual(app.close(), 0)
+
     def test_autostart_entry_follows_the_applier_file(self):
         with harness.WineSession('mistvane-autostart') as s:
             f = s.fixture()
@@ -228,6 +241,25 @@ class WindowsTwoThousand(unittest.TestCase):
             self.assertEqual(app.stored(names.STARTMENU_PERCENTS), '30')
             self.assertEqual(app.close(), 0)
 
+
+class StoppedShell(unittest.TestCase):
+    def test_apply_now_returns_and_the_dialog_still_answers(self):
+        with harness.WineSession('mistvane-stopped-shell') as s:
+            f = s.fixture()
+            start = mv.start_menu_window(s)
+            app = mv.Mistvane(s)
+            with harness.stopped_program(s, ['Shell_TrayWnd']) as (tray,):
+                if f.find('Shell_TrayWnd') != tray:
+                    raise harness.HarnessError('the stopped taskbar is not the one found first')
+                # The click returns once the command has run: within the fixture's
+                # own bound of ten seconds, far above the primitive's one second.
+                app.click(mv.IDC_APPLY_NOW)
+                self.assertIsNone(mv.alpha(s, tray))
+                self.assertEqual(mv.alpha(s, start), 192)
+                app.click(mv.IDC_TASKBAR_ENABLE)
+                self.assertEqual(app.stored('Taskbar_Enable'), 'False')
+                self.assertFalse(app.checked(mv.IDC_TASKBAR_ENABLE))
+            self.assertEqual(app.close(), 0)
 
 if __name__ == '__main__':
     harness.run_tests()

@@ -1,0 +1,39 @@
+// A whole run on a desktop where a program has stopped: its windows, the
+// taskbar among them, are left alone and not counted, and the run still ends.
+#include "applier_test.h"
+
+namespace {
+
+using applier_test::ApplierTest;
+
+TEST_F(ApplierTest, WindowsWhoseThreadDoesNotAnswerAreSkippedAndNotCounted)
+{
+    const HWND tray = CreateLeftover(L"Shell_TrayWnd");
+    const HWND startMenu = CreateLeftover(L"DV2ControlHost");
+    const HWND stopped = CreateLeftover(L"Notepad");
+    const HWND answering = CreateLeftover(L"Notepad");
+    const HWND own = CreateLeftover(L"Notepad");
+    sim::OwnByOtherProgram(tray, false);
+    sim::OwnByOtherProgram(startMenu);
+    sim::OwnByOtherProgram(stopped, false);
+    sim::OwnByOtherProgram(answering);
+    Store(L"Taskbar_Enable", L"True");
+    Store(L"Taskbar_Percents", L"70");
+    Store(L"StartMenu_Enable", L"True");
+    Store(L"StartMenu_Percents", L"75");
+    Store(L"General_Enable", L"True");
+    Store(L"General_Rate", L"0");
+    Store(L"General_Percents", L"40");
+
+    // The start menu, two windows of the pass and the pass itself.
+    EXPECT_EQ(RunDeriza(), 1 + 2 + 1);
+    EXPECT_EQ(Look(tray), "untouched");
+    EXPECT_EQ(Look(startMenu), "alpha 192");
+    EXPECT_EQ(Look(stopped), "untouched");
+    EXPECT_EQ(Look(answering), "alpha 102");
+    EXPECT_EQ(Look(own), "alpha 102");
+    // The two targets and the two windows of other programs; never the own one.
+    EXPECT_EQ(CountCalls("SendMessageTimeoutW"), 1 + 1 + 1 + 1);
+}
+
+}  // namespace
