@@ -155,9 +155,9 @@ class DerizaUnderWine(unittest.TestCase):
 
     def test_percent_texts_above_255_are_refused_whole(self):
         # Cut to one byte, "300" would be 44, "256" 0 and a rate of "256" a single pass.
-        values = {'Taskbar_Enable': 'True', 'Taskbar_Percents': '300',
-                  'StartMenu_Enable': 'True', 'StartMenu_Percents': '75',
-                  'General_Enable': 'True', 'General_Rate': '0', 'General_Percents': '256'}
+        values = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '300',
+                  names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '75',
+                  names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '256'}
         self.prepare('winxp', values)
         self.assertEqual(self.run_deriza(), 1)
         self.assertIsNone(self.alpha(self.tray))
@@ -165,8 +165,8 @@ class DerizaUnderWine(unittest.TestCase):
         self.assert_ordinary_untouched()
 
         self.start_afresh()
-        self.prepare('winxp', {'General_Enable': 'True', 'General_Rate': '256',
-                               'General_Percents': '40'})
+        self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '256',
+                               names.GENERAL_PERCENTS: '40'})
         self.keeps_applying()
 
     def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
@@ -189,8 +189,8 @@ class DerizaUnderWine(unittest.TestCase):
     def test_stopped_taskbar_is_skipped_and_the_start_menu_still_applied(self):
         f = self.fixture
         self.prepare('winxp', BOTH_TARGETS)
-        with harness.stopped_program(self.session, ['Shell_TrayWnd']) as (tray,):
-            if f.find('Shell_TrayWnd') != tray:
+        with harness.stopped_program(self.session, [names.TASKBAR_CLASS]) as (tray,):
+            if f.find(names.TASKBAR_CLASS) != tray:
                 raise harness.HarnessError('the stopped taskbar is not the one found first')
             code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
             self.assertEqual(code, 1)

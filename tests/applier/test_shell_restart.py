@@ -39,7 +39,7 @@ class ShellRestartUnderWine(unittest.TestCase):
             wine_taskbar = cls.fixture.find(names.TASKBAR_CLASS)
             if wine_taskbar:
                 cls.fixture.end_owner(wine_taskbar)
-            cls.fixture.create('Progman')
+            cls.fixture.create(names.DESKTOP_CLASS)
             cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
         except BaseException:
             cls.session.close()

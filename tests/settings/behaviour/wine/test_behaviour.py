@@ -171,14 +171,14 @@ class LoadingASeededStore(unittest.TestCase):
     def test_percent_texts_above_255_give_the_start_values(self):
         # Cut to one byte, "300" would be 44 and "356" 100.
         with harness.WineSession('mistvane-wrapped') as s:
-            mv.seed(s, {'Taskbar_Percents': '300', 'StartMenu_Percents': '356'})
+            mv.seed(s, {names.TASKBAR_PERCENTS: '300', names.STARTMENU_PERCENTS: '356'})
             app = mv.Mistvane(s)
-            self.assertEqual((app.stored('Taskbar_Percents'), app.stored('StartMenu_Percents')),
+            self.assertEqual((app.stored(names.TASKBAR_PERCENTS), app.stored(names.STARTMENU_PERCENTS)),
                              ('70', '75'))
-            self.assertEqual((app.position(mv.IDC_TASKBAR_SLIDER),
-                              app.position(mv.IDC_STARTMENU_SLIDER)), (70, 75))
-            self.assertEqual((app.text(mv.IDC_TASKBAR_PERCENT),
-                              app.text(mv.IDC_STARTMENU_PERCENT)), ('70%', '75%'))
+            self.assertEqual((app.position(names.IDC_TASKBAR_SLIDER),
+                              app.position(names.IDC_STARTMENU_SLIDER)), (70, 75))
+            self.assertEqual((app.text(names.IDC_TASKBAR_PERCENT),
+                              app.text(names.IDC_STARTMENU_PERCENT)), ('70%', '75%'))
             self.assertEqual(app.close(), 0)
 
     def test_autostart_entry_follows_the_applier_file(self):
@@ -248,17 +248,17 @@ class StoppedShell(unittest.TestCase):
             f = s.fixture()
             start = mv.start_menu_window(s)
             app = mv.Mistvane(s)
-            with harness.stopped_program(s, ['Shell_TrayWnd']) as (tray,):
-                if f.find('Shell_TrayWnd') != tray:
+            with harness.stopped_program(s, [names.TASKBAR_CLASS]) as (tray,):
+                if f.find(names.TASKBAR_CLASS) != tray:
                     raise harness.HarnessError('the stopped taskbar is not the one found first')
                 # The click returns once the command has run: within the fixture's
                 # own bound of ten seconds, far above the primitive's one second.
-                app.click(mv.IDC_APPLY_NOW)
+                app.click(names.IDC_APPLY_NOW)
                 self.assertIsNone(mv.alpha(s, tray))
                 self.assertEqual(mv.alpha(s, start), 192)
-                app.click(mv.IDC_TASKBAR_ENABLE)
-                self.assertEqual(app.stored('Taskbar_Enable'), 'False')
-                self.assertFalse(app.checked(mv.IDC_TASKBAR_ENABLE))
+                app.click(names.IDC_TASKBAR_ENABLE)
+                self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
+                self.assertFalse(app.checked(names.IDC_TASKBAR_ENABLE))
             self.assertEqual(app.close(), 0)
 
 if __name__ == '__main__':
