@@ -1,9 +1,11 @@
 // Cost of one slider commit on the UI thread: the stored value's write and the
 // label's text, as each step of a drag does it. On the host, against the stand-in.
 #include "control_handles.h"
-#include "loading.h"
+#include "main_dialog.h"
 #include "resource.h"
+#include "settings_dialog.h"
 #include "settings_state.h"
+#include "system_version.h"
 
 #include "sim.h"
 
@@ -16,17 +18,6 @@
 
 namespace {
 
-INT_PTR CALLBACK BenchDialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
-{
-    if (message != WM_INITDIALOG)
-        return FALSE;
-    gControls.IDC_TASKBAR_ENABLE = GetDlgItem(dialog, IDC_TASKBAR_ENABLE);
-    gControls.IDC_TASKBAR_LABEL = GetDlgItem(dialog, IDC_TASKBAR_LABEL);
-    gControls.IDC_TASKBAR_SLIDER = GetDlgItem(dialog, IDC_TASKBAR_SLIDER);
-    gControls.IDC_TASKBAR_PERCENT = GetDlgItem(dialog, IDC_TASKBAR_PERCENT);
-    return TRUE;
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -38,14 +29,13 @@ double Median(std::vector<double> values)
 int main()
 {
     sim::Reset();
-    sim::RegisterDialogTemplate(
-        IDD_MAIN, {{IDC_TASKBAR_ENABLE, u"Button", u"", 0x50010003},
-                   {IDC_TASKBAR_LABEL, u"Static", u"", 0x50020000},
-                   {IDC_TASKBAR_SLIDER, u"msctls_trackbar32", u"", 0x50010018},
-                   {IDC_TASKBAR_PERCENT, u"Static", u"?%", 0x50020000}});
+    gSystemVersion = SystemVersion{5, 1};
+    RegisterMainDialog();
+    // The program's own dialog, whose initialisation looks up the controls and
+    // loads the settings; a failure there shows its error box.
     const HWND dialog =
-        CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, BenchDialogProc, 0);
-    if (dialog == nullptr || !LoadSettingsIntoDialog())
+        CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, SettingsDialogProc, 0);
+    if (dialog == nullptr || !sim::MessageBoxes().empty())
         return 1;
 
     constexpr int kBatches = 41;
