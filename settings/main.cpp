@@ -18,9 +18,10 @@ namespace {
 const WCHAR kProductId[] = L"KQRX-0001-0002";
 const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
-// The worker looks for the stop request at least every 50 ms; only an
-// application to a shell window that does not answer can hold it longer, and
-// the end of the process then takes it along.
+// The worker looks for the stop request at least every 50 ms. A shell window
+// that does not answer holds an application up to a second; only a shell that
+// stops after it has answered can hold it longer, and the end of the process
+// then takes it along.
 constexpr DWORD kWorkerStopWait = 5000;
 
 HANDLE gWorker = nullptr;

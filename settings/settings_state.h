@@ -11,8 +11,8 @@
 
 // Eight bytes with static storage, all 0 at program start. The two percentages
 // and the two pending flags are shared with the real-time worker: the UI thread
-// writes a percentage, then sets its flag (release); the worker loads a set flag
-// (acquire), reads the percentage, then clears the flag.
+// writes a percentage, then sets its flag (release); the worker sees a set flag,
+// clears it by an exchange (acquire-release), then reads the percentage.
 struct SettingsState {
     std::atomic<std::uint8_t> taskbarPercent;
     std::atomic<std::uint8_t> startMenuPercent;

@@ -80,7 +80,7 @@ struct State {
     int throwOnSleep = 0;
     void (*onSleep)(DWORD) = nullptr;
 
-    std::map<ULONG_PTR, Window> windows;  // in creation order: EnumWindows order
+    std::map<ULONG_PTR, Window> windows;  // in creation order; looked through newest first
     ULONG_PTR nextWindow = 0x10000;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
     std::map<int, DialogTemplate> dialogTemplates;

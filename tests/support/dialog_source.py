@@ -24,6 +24,8 @@ TEXT_MACROS = {'HAZE_VERSION_TEXT': read_build_version(SOURCE_DIR)[1]}
 
 BUTTON = 0x0080
 STATIC = 0x0082
+# The window class of a control, by its class in the template.
+CLASS_NAMES = {BUTTON: 'Button', STATIC: 'Static', 'msctls_trackbar32': 'msctls_trackbar32'}
 
 # The style constants of <winuser.h> and <commctrl.h> that the template uses.
 STYLES = {

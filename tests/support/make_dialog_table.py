@@ -11,10 +11,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dialog_source  # noqa: E402
 
-# The class names under which the stand-in builds the controls.
-CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
-               'msctls_trackbar32': 'msctls_trackbar32'}
-
 
 def cpp_text(text):
     """A UTF-16 literal, every character outside ASCII as a universal name."""
@@ -27,9 +23,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     dialog = dialog_source.dialog()
-    rows = ['            {%s, %s, %s, 0x%08X},' % (row['name'],
-                                                    cpp_text(CLASS_NAMES[row['class']]),
-                                                    cpp_text(row['text']), row['style'])
+    rows = ['            {%s, %s, %s, 0x%08X},'
+            % (row['name'], cpp_text(dialog_source.CLASS_NAMES[row['class']]),
+               cpp_text(row['text']), row['style'])
             for row in dialog['controls']]
     source = '\n'.join([
         '// Written by make_dialog_table.py from settings_dialog.rc; not to be edited.',

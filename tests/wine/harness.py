@@ -149,6 +149,11 @@ def _reg_add(env, key, name, data, timeout=60):
         raise HarnessError('wine reg add %s %s failed: %s' % (key, name, result.stdout))
 
 
+def _read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
 @contextlib.contextmanager
 def template_prefix():
     """The prepared prefix that sessions copy. It is made once under an
@@ -159,7 +164,7 @@ def template_prefix():
     os.makedirs(WORK_DIR, exist_ok=True)
     with open(os.path.join(WORK_DIR, 'template.lock'), 'w') as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if os.path.exists(stamp) and open(stamp).read() == TEMPLATE_VERSION:
+        if os.path.exists(stamp) and _read_text(stamp) == TEMPLATE_VERSION:
             fcntl.flock(lock, fcntl.LOCK_SH)
             yield template
             return

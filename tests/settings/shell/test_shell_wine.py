@@ -33,8 +33,6 @@ WS_EX_NOPARENTNOTIFY = 0x0004
 WS_EX_WINDOWEDGE = 0x0100
 WS_EX_CONTROLPARENT = 0x00010000
 
-CLASS_NAMES = {dialog_source.BUTTON: 'Button', dialog_source.STATIC: 'Static',
-               'msctls_trackbar32': 'msctls_trackbar32'}
 # What the loading puts into the percent labels from an empty store.
 LOADED_TEXTS = {names.IDC_TASKBAR_PERCENT: '70%', names.IDC_STARTMENU_PERCENT: '75%'}
 
@@ -131,7 +129,7 @@ class MistvaneShell(unittest.TestCase):
                 style = row['style']
                 x, y, cx, cy = row['rect']
                 with self.subTest(row['name']):
-                    self.assertEqual(child['cls'], CLASS_NAMES[row['class']])
+                    self.assertEqual(child['cls'], dialog_source.CLASS_NAMES[row['class']])
                     self.assertEqual(child['text'], LOADED_TEXTS.get(row['id'], row['text']))
                     self.assertEqual(child['style'], style, hex(child['style']))
                     self.assertEqual(child['exstyle'], WS_EX_NOPARENTNOTIFY)
