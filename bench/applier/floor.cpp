@@ -1,6 +1,7 @@
 // What Deriza's start cannot do with less: the two shell windows given their
-// opacity with the calls the opacity primitive makes, the percentages built in
-// and nothing read from the store.
+// opacity with the calls the opacity primitive makes, the check that another
+// thread's window answers included, the percentages built in and nothing read
+// from the store.
 #include <windows.h>
 
 namespace {
@@ -11,6 +12,10 @@ bool Apply(LPCWSTR className, BYTE alpha)
 {
     const HWND hwnd = FindWindowW(className, nullptr);
     if (!IsWindow(hwnd))
+        return false;
+    DWORD_PTR answer = 0;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId() &&
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) == 0)
         return false;
     const SetLayeredProc setLayered = reinterpret_cast<SetLayeredProc>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"),
