@@ -7,13 +7,11 @@ Usage: check_resources.py MISTVANE.EXE SOURCE_DIR
 """
 
 import os
-import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
-sys.path.insert(0, HERE)
 import dialog_source  # noqa: E402
 import names  # noqa: E402
 import pe_image as pe  # noqa: E402
@@ -205,43 +203,33 @@ def check_version(c, resources):
     data = resources.get((pe.RT_VERSION, 1, 0))
     if data is None:
         return
-    key, _type, value, children, end = formats.parse_version_node(data)
-    c.equal('version root key', key, 'VS_VERSION_INFO')
-    c.equal('version block length', end, len(data))
-    c.equal('fixed part length', len(value), 52)
-    if len(value) == 52:
-        fields = struct.unpack('<13I', value)
-        c.equal('fixed part signature', fields[0], 0xFEEF04BD)
-        got = {
-            'file version': (fields[2], fields[3]), 'product version': (fields[4], fields[5]),
-            'flags mask': fields[6], 'flags': fields[7], 'operating system': fields[8],
-            'file type': fields[9], 'subtype': fields[10], 'date': (fields[11], fields[12]),
-        }
+    version = formats.parse_version_info(data)
+    c.equal('version root key', version['key'], 'VS_VERSION_INFO')
+    c.equal('version block length', version['length'], len(data))
+    c.equal('fixed part length', version['fixed length'], formats.FIXED_VERSION_LENGTH)
+    fixed = version['fixed']
+    if fixed is not None:
+        c.equal('fixed part signature', fixed['signature'], formats.FIXED_VERSION_SIGNATURE)
         for field, expected in FIXED_VERSION.items():
-            c.equal('fixed ' + field, got[field], expected)
-    blocks = {child[0]: child for child in children}
-    c.equal('version children', sorted(blocks), ['StringFileInfo', 'VarFileInfo'])
-    string_info = blocks.get('StringFileInfo')
-    if string_info is not None:
-        tables = string_info[3]
-        c.equal('string tables', [t[0] for t in tables], ['080404B0'])
-        if tables:
-            strings = {}
-            for name, value_type, text, _children, _end in tables[0][3]:
-                c.equal('string %s is text' % name, value_type, 1)
-                c.true('string %s ends with its terminator' % name, text.endswith('\0'))
-                strings[name] = text.rstrip('\0')
-            for name, expected in STRINGS.items():
-                c.equal('string ' + name, strings.get(name), expected)
-            for name in FREE_STRINGS:
-                c.true('string %s present and not empty' % name, bool(strings.get(name)))
-            c.equal('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
-    var_info = blocks.get('VarFileInfo')
-    if var_info is not None:
-        variables = var_info[3]
-        c.equal('version variables', [v[0] for v in variables], ['Translation'])
-        if variables:
-            c.equal('translation', struct.unpack('<HH', variables[0][2]), (0x0804, 0x04B0))
+            c.equal('fixed ' + field, fixed[field], expected)
+    c.equal('version children', sorted(version['children']), ['StringFileInfo', 'VarFileInfo'])
+    tables = version['string tables']
+    c.equal('string tables', [name for name, _strings in tables], ['080404B0'])
+    if tables:
+        strings = {}
+        for name, (value_type, text) in tables[0][1].items():
+            c.equal('string %s is text' % name, value_type, 1)
+            c.true('string %s ends with its terminator' % name, text.endswith('\0'))
+            strings[name] = text.rstrip('\0')
+        for name, expected in STRINGS.items():
+            c.equal('string ' + name, strings.get(name), expected)
+        for name in FREE_STRINGS:
+            c.true('string %s present and not empty' % name, bool(strings.get(name)))
+        c.equal('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
+    variables = version['variables']
+    c.equal('version variables', [name for name, _words in variables], ['Translation'])
+    if variables:
+        c.equal('translation', variables[0][1], (0x0804, 0x04B0))
 
 
 def check_identifiers(c, source):
