@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the resources of Mistvane.exe field by field: the dialog template
-IDD_MAIN against its statement in settings_dialog.rc, the icon group, the application manifest and the version block, the
-identifiers of resource.h, the file's size and the DLLs it imports.
+IDD_MAIN against its statement in settings_dialog.rc, the icon group, the
+application manifest and the version block, and the identifiers of
+resource.h. The file's size and its imports are the executable check's
+(tests/pe).
 
 Usage: check_resources.py MISTVANE.EXE SOURCE_DIR
 """
@@ -60,10 +62,6 @@ STRINGS = {
 FREE_STRINGS = ('CompanyName', 'ProductName', 'FileDescription', 'LegalCopyright')
 
 ICON_SIZES = (48, 32, 24, 16)
-MAX_SIZE = 128 * 1024
-# Windows 2000's own DLLs that the program may import.
-ALLOWED_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'comctl32.dll', 'shlwapi.dll',
-                'msvcrt.dll', 'gdi32.dll'}
 
 
 class Checker:
@@ -242,21 +240,12 @@ def check_identifiers(c, source):
     c.equal('distinct control ids', len(set(expected.values())), len(expected))
 
 
-def check_file(c, program, path):
-    size = os.path.getsize(path)
-    c.true('program file at most %d bytes' % MAX_SIZE, size <= MAX_SIZE, '%d bytes' % size)
-    dlls = {name.lower() for name, _functions in program.imports()}
-    c.true('imports only DLLs of Windows 2000', dlls <= ALLOWED_DLLS,
-           'also %s' % sorted(dlls - ALLOWED_DLLS))
-
-
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
     path, source_dir = argv[1], argv[2]
-    program = pe.read_image(path)
-    resources = program.resources()
+    resources = pe.read_image(path).resources()
     source = dialog_source.dialog()
     c = Checker()
     c.equal('resource types', sorted({key[0] for key in resources}),
@@ -267,7 +256,6 @@ def main(argv):
     check_manifest(c, resources, source_dir)
     check_version(c, resources)
     check_identifiers(c, source)
-    check_file(c, program, path)
     for failure in c.failures:
         print('FAILED: ' + failure)
     print('%s: %d checks, %d failed' % (os.path.basename(path), c.checks, len(c.failures)))
