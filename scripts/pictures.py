@@ -122,8 +122,8 @@ def taskbar_samples(before_png, after_png, alpha=RECOMMENDED_ALPHA):
     for x in SAMPLE_COLUMNS:
         wallpaper = shell_desktop.wallpaper_colour(x)
         before = shell_desktop.pixel(before_png, x, SAMPLE_ROW)
-        mix = tuple(round((alpha * b + (255 - alpha) * w) / 255.0)
-                    for b, w in zip(before, wallpaper))
+        mix = tuple(round(channel)
+                    for channel in shell_desktop.blend(alpha, before, wallpaper))
         rows.append({'x': x, 'wallpaper': wallpaper,
                      'wallpaper_shown': shell_desktop.pixel(after_png, x, WALLPAPER_ROW),
                      'before': before, 'after': shell_desktop.pixel(after_png, x, SAMPLE_ROW),

@@ -6,18 +6,19 @@ Usage: check_resources.py DERIZA.EXE
 """
 
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(HERE, '..', 'support'), os.path.join(HERE, '..', 'settings', 'shell')]
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
-# The fixed part after its signature and structure version: file version and
-# product version (most and least significant halves), flags mask, flags,
-# operating system, file type, subtype, date.
-FIXED_VERSION = (0x00010000, 0x000000F2, 0x00010000, 0x000000F2, 0x3F, 0, 4, 1, 0, 0, 0)
+# The fixed part after its signature and structure version.
+FIXED_VERSION = {
+    'file version': (0x00010000, 0x000000F2), 'product version': (0x00010000, 0x000000F2),
+    'flags mask': 0x3F, 'flags': 0, 'operating system': 4, 'file type': 1, 'subtype': 0,
+    'date': (0, 0),
+}
 STRINGS = {
     'Comments': 'KQRX-0001-0002-0002',
     'FileDescription': 'Deriza Window',
@@ -37,25 +38,24 @@ def failures(path):
     if sorted(resources) != [(pe.RT_VERSION, 1, 0)]:
         return ['resources: expected only the version block 1 under language 0, got %s'
                 % sorted(resources)]
-    key, _type, fixed, children, end = formats.parse_version_node(resources[(pe.RT_VERSION, 1, 0)])
+    version = formats.parse_version_info(resources[(pe.RT_VERSION, 1, 0)])
     found = []
 
     def expect(what, got, expected):
         if got != expected:
             found.append('%s: expected %r, got %r' % (what, expected, got))
 
-    expect('root key', key, 'VS_VERSION_INFO')
-    expect('fixed part length', len(fixed), 52)
-    if len(fixed) == 52:
-        fields = struct.unpack('<13I', fixed)
-        expect('fixed part signature', fields[0], 0xFEEF04BD)
-        expect('fixed part', fields[2:], FIXED_VERSION)
-    blocks = {child[0]: child[3] for child in children}
-    expect('version children', sorted(blocks), ['StringFileInfo', 'VarFileInfo'])
-    tables = blocks.get('StringFileInfo', [])
-    expect('string tables', [table[0] for table in tables], [STRING_TABLE])
+    expect('root key', version['key'], 'VS_VERSION_INFO')
+    expect('fixed part length', version['fixed length'], formats.FIXED_VERSION_LENGTH)
+    fixed = version['fixed']
+    if fixed is not None:
+        expect('fixed part signature', fixed['signature'], formats.FIXED_VERSION_SIGNATURE)
+        expect('fixed part', {field: fixed[field] for field in FIXED_VERSION}, FIXED_VERSION)
+    expect('version children', sorted(version['children']), ['StringFileInfo', 'VarFileInfo'])
+    tables = version['string tables']
+    expect('string tables', [name for name, _strings in tables], [STRING_TABLE])
     strings = {}
-    for name, value_type, text, _children, _end in (tables[0][3] if tables else []):
+    for name, (value_type, text) in (tables[0][1].items() if tables else []):
         expect('string %s type' % name, value_type, 1)
         expect('string %s terminator' % name, text[-1:], '\0')
         strings[name] = text.rstrip('\0')
@@ -65,10 +65,10 @@ def failures(path):
     for name in FREE_STRINGS:
         if not strings.get(name):
             found.append('string %s: missing or empty' % name)
-    variables = blocks.get('VarFileInfo', [])
-    expect('version variables', [variable[0] for variable in variables], ['Translation'])
+    variables = version['variables']
+    expect('version variables', [name for name, _words in variables], ['Translation'])
     if variables:
-        expect('translation', struct.unpack('<HH', variables[0][2]), TRANSLATION)
+        expect('translation', variables[0][1], TRANSLATION)
     return found
 
 

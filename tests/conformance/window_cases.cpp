@@ -110,12 +110,15 @@ void CheckBoxCases(HWND parent)
 
     CONFORM(!EnableWindow(box, FALSE), "EnableWindow(FALSE) of an enabled box: 0");
     CONFORM(!IsWindowEnabled(box), "disabled");
-    // A sent click goes straight to the button, which does not look at its
-    // enabled state; the system keeps only the user's own input from a disabled window.
+    // Measured under Wine, not taken from the documentation: a BM_CLICK sent to
+    // a disabled box flips its mark and notifies the parent. BM_CLICK's page
+    // says nothing of disabled buttons, BN_CLICKED's says a disabled button
+    // sends none, and EnableWindow's speaks of the user's mouse and keyboard
+    // input only; Windows may answer a sent click otherwise.
     gNotifications.clear();
     (void)SendMessageW(box, BM_CLICK, 0, 0);
     CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED && gNotifications.size() == 1,
-            "a click sent to a disabled box: flipped and told");
+            "a click sent to a disabled box: flipped and told, as under Wine");
     CONFORM(EnableWindow(box, TRUE), "EnableWindow(TRUE) of a disabled box: not 0");
     CONFORM(IsWindowEnabled(box), "enabled again");
 }

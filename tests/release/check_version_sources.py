@@ -46,7 +46,8 @@ def failures(source_dir):
         ('Mistvane check: file version', settings.FIXED_VERSION['file version'], fixed),
         ('Mistvane check: product version', settings.FIXED_VERSION['product version'], fixed),
         ('Deriza check: FileVersion', applier.STRINGS['FileVersion'], text),
-        ('Deriza check: file and product version', applier.FIXED_VERSION[:4], fixed + fixed),
+        ('Deriza check: file version', applier.FIXED_VERSION['file version'], fixed),
+        ('Deriza check: product version', applier.FIXED_VERSION['product version'], fixed),
     ]
     return ['%s: expected %r, got %r' % (where, expected, got)
             for where, got, expected in places if got != expected]

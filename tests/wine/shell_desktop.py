@@ -41,6 +41,12 @@ def wallpaper_colour(x):
     return WALLPAPER_BANDS[x * len(WALLPAPER_BANDS) // SCREEN[0]]
 
 
+def blend(alpha, front, back):
+    """The colour (R, G, B, unrounded) in which a window of colour front, drawn
+    at alpha, shows over the colour back: what a compositing manager draws."""
+    return tuple((alpha * f + (255 - alpha) * b) / 255.0 for f, b in zip(front, back))
+
+
 def opacity_of(alpha):
     """The _NET_WM_WINDOW_OPACITY that Wine gives an alpha: the byte four times."""
     return alpha * 0x01010101

@@ -20,10 +20,6 @@ TOLERANCE = 3
 SAMPLE = (576, shell_desktop.SCREEN[1] - 10)  # on the taskbar, right of its buttons
 
 
-def mix(alpha, front, back):
-    return [(alpha * f + (255 - alpha) * b) / 255.0 for f, b in zip(front, back)]
-
-
 class TaskbarOnTheUsersDisplay(unittest.TestCase):
     def test_a_real_time_drag_shows_on_the_users_display(self):
         users = harness.XServer(1280, 1024)  # stands for the user's display
@@ -52,8 +48,8 @@ class TaskbarOnTheUsersDisplay(unittest.TestCase):
                         subprocess.run(['import', '-display', users.display, '-window', 'root',
                                         shot], check=True, timeout=60)
                         seen[:] = [shell_desktop.pixel(shot, *SAMPLE)]
-                        return all(abs(s - m) <= TOLERANCE
-                                   for s, m in zip(seen[0], mix(alpha, opaque, wallpaper)))
+                        mix = shell_desktop.blend(alpha, opaque, wallpaper)
+                        return all(abs(s - m) <= TOLERANCE for s, m in zip(seen[0], mix))
                     self.assertTrue(harness.wait_for(blended, timeout=20, interval=0.2),
                                     'the taskbar %s at alpha %d over %s shows as %s'
                                     % (opaque, alpha, wallpaper, seen))

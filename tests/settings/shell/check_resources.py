@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """Checks the resources of Mistvane.exe field by field: the dialog template
-IDD_MAIN against its statement in settings_dialog.rc, the icon group, the application manifest and the version block, the
-identifiers of resource.h, the file's size and the DLLs it imports.
+IDD_MAIN against its statement in settings_dialog.rc, the icon group, the
+application manifest and the version block, and the identifiers of
+resource.h. The file's size and its imports are the executable check's
+(tests/pe).
 
 Usage: check_resources.py MISTVANE.EXE SOURCE_DIR
 """
 
 import os
-import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
-sys.path.insert(0, HERE)
 import dialog_source  # noqa: E402
 import names  # noqa: E402
 import pe_image as pe  # noqa: E402
@@ -62,10 +62,6 @@ STRINGS = {
 FREE_STRINGS = ('CompanyName', 'ProductName', 'FileDescription', 'LegalCopyright')
 
 ICON_SIZES = (48, 32, 24, 16)
-MAX_SIZE = 128 * 1024
-# Windows 2000's own DLLs that the program may import.
-ALLOWED_DLLS = {'kernel32.dll', 'user32.dll', 'advapi32.dll', 'comctl32.dll', 'shlwapi.dll',
-                'msvcrt.dll', 'gdi32.dll'}
 
 
 class Checker:
@@ -205,43 +201,33 @@ def check_version(c, resources):
     data = resources.get((pe.RT_VERSION, 1, 0))
     if data is None:
         return
-    key, _type, value, children, end = formats.parse_version_node(data)
-    c.equal('version root key', key, 'VS_VERSION_INFO')
-    c.equal('version block length', end, len(data))
-    c.equal('fixed part length', len(value), 52)
-    if len(value) == 52:
-        fields = struct.unpack('<13I', value)
-        c.equal('fixed part signature', fields[0], 0xFEEF04BD)
-        got = {
-            'file version': (fields[2], fields[3]), 'product version': (fields[4], fields[5]),
-            'flags mask': fields[6], 'flags': fields[7], 'operating system': fields[8],
-            'file type': fields[9], 'subtype': fields[10], 'date': (fields[11], fields[12]),
-        }
+    version = formats.parse_version_info(data)
+    c.equal('version root key', version['key'], 'VS_VERSION_INFO')
+    c.equal('version block length', version['length'], len(data))
+    c.equal('fixed part length', version['fixed length'], formats.FIXED_VERSION_LENGTH)
+    fixed = version['fixed']
+    if fixed is not None:
+        c.equal('fixed part signature', fixed['signature'], formats.FIXED_VERSION_SIGNATURE)
         for field, expected in FIXED_VERSION.items():
-            c.equal('fixed ' + field, got[field], expected)
-    blocks = {child[0]: child for child in children}
-    c.equal('version children', sorted(blocks), ['StringFileInfo', 'VarFileInfo'])
-    string_info = blocks.get('StringFileInfo')
-    if string_info is not None:
-        tables = string_info[3]
-        c.equal('string tables', [t[0] for t in tables], ['080404B0'])
-        if tables:
-            strings = {}
-            for name, value_type, text, _children, _end in tables[0][3]:
-                c.equal('string %s is text' % name, value_type, 1)
-                c.true('string %s ends with its terminator' % name, text.endswith('\0'))
-                strings[name] = text.rstrip('\0')
-            for name, expected in STRINGS.items():
-                c.equal('string ' + name, strings.get(name), expected)
-            for name in FREE_STRINGS:
-                c.true('string %s present and not empty' % name, bool(strings.get(name)))
-            c.equal('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
-    var_info = blocks.get('VarFileInfo')
-    if var_info is not None:
-        variables = var_info[3]
-        c.equal('version variables', [v[0] for v in variables], ['Translation'])
-        if variables:
-            c.equal('translation', struct.unpack('<HH', variables[0][2]), (0x0804, 0x04B0))
+            c.equal('fixed ' + field, fixed[field], expected)
+    c.equal('version children', sorted(version['children']), ['StringFileInfo', 'VarFileInfo'])
+    tables = version['string tables']
+    c.equal('string tables', [name for name, _strings in tables], ['080404B0'])
+    if tables:
+        strings = {}
+        for name, (value_type, text) in tables[0][1].items():
+            c.equal('string %s is text' % name, value_type, 1)
+            c.true('string %s ends with its terminator' % name, text.endswith('\0'))
+            strings[name] = text.rstrip('\0')
+        for name, expected in STRINGS.items():
+            c.equal('string ' + name, strings.get(name), expected)
+        for name in FREE_STRINGS:
+            c.true('string %s present and not empty' % name, bool(strings.get(name)))
+        c.equal('string names', sorted(strings), sorted(list(STRINGS) + list(FREE_STRINGS)))
+    variables = version['variables']
+    c.equal('version variables', [name for name, _words in variables], ['Translation'])
+    if variables:
+        c.equal('translation', variables[0][1], (0x0804, 0x04B0))
 
 
 def check_identifiers(c, source):
@@ -254,21 +240,12 @@ def check_identifiers(c, source):
     c.equal('distinct control ids', len(set(expected.values())), len(expected))
 
 
-def check_file(c, program, path):
-    size = os.path.getsize(path)
-    c.true('program file at most %d bytes' % MAX_SIZE, size <= MAX_SIZE, '%d bytes' % size)
-    dlls = {name.lower() for name, _functions in program.imports()}
-    c.true('imports only DLLs of Windows 2000', dlls <= ALLOWED_DLLS,
-           'also %s' % sorted(dlls - ALLOWED_DLLS))
-
-
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
     path, source_dir = argv[1], argv[2]
-    program = pe.read_image(path)
-    resources = program.resources()
+    resources = pe.read_image(path).resources()
     source = dialog_source.dialog()
     c = Checker()
     c.equal('resource types', sorted({key[0] for key in resources}),
@@ -279,7 +256,6 @@ def main(argv):
     check_manifest(c, resources, source_dir)
     check_version(c, resources)
     check_identifiers(c, source)
-    check_file(c, program, path)
     for failure in c.failures:
         print('FAILED: ' + failure)
     print('%s: %d checks, %d failed' % (os.path.basename(path), c.checks, len(c.failures)))

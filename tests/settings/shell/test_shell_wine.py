@@ -13,7 +13,6 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'wine'))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
-sys.path.insert(0, HERE)
 
 import dialog_source  # noqa: E402
 import harness  # noqa: E402

@@ -13,7 +13,7 @@ from mistvane import harness, names  # noqa: E402
 
 TASKBAR_CREATED = 'TaskbarCreated'
 APPLY_WAIT = 10
-# How long a closed program is given to show that it does nothing.
+# How long windows are watched to show that nothing makes them layered.
 NOTHING_WAIT = 2
 STILL_RUNNING_WAIT = 1
 
@@ -44,6 +44,12 @@ class ShellRestart(unittest.TestCase):
         return session.wait_for(
             lambda: tuple(mv.alpha(session, hwnd) for hwnd in windows) == expected, APPLY_WAIT)
 
+    def stay_opaque(self, session, windows):
+        """True when none of the windows is made layered within NOTHING_WAIT:
+        that a window is left alone shows only over a watch of some length."""
+        return not session.wait_for(
+            lambda: any(mv.alpha(session, hwnd) is not None for hwnd in windows), NOTHING_WAIT)
+
     def test_windows_xp(self):
         with harness.WineSession('mistvane-shell') as s:
             f = s.fixture()
@@ -62,7 +68,7 @@ class ShellRestart(unittest.TestCase):
             self.end_shell(s, windows)
             windows = self.start_shell(s)
             self.assertTrue(self.wait_alphas(s, windows[:1], (153,)), mv.alpha(s, windows[0]))
-            self.assertIsNone(mv.alpha(s, windows[1]))
+            self.assertTrue(self.stay_opaque(s, windows[1:]), mv.alpha(s, windows[1]))
 
             # The message while there is no taskbar: the dialog goes on working.
             self.end_shell(s, windows)
@@ -74,9 +80,8 @@ class ShellRestart(unittest.TestCase):
 
             # Closed, it answers nothing: the next taskbar stays opaque.
             self.assertEqual(app.close(), 0)
-            tray, start = self.start_shell(s)
-            self.assertFalse(s.wait_for(lambda: mv.alpha(s, tray) is not None, NOTHING_WAIT))
-            self.assertIsNone(mv.alpha(s, start))
+            windows = self.start_shell(s)
+            self.assertTrue(self.stay_opaque(s, windows), [mv.alpha(s, hwnd) for hwnd in windows])
 
     def test_windows_2000_leaves_the_start_menu_alone(self):
         with harness.WineSession('mistvane-shell-2000') as s:
@@ -86,7 +91,7 @@ class ShellRestart(unittest.TestCase):
             self.end_shell(s)
             tray, start = self.start_shell(s)
             self.assertTrue(self.wait_alphas(s, (tray,), (153,)), mv.alpha(s, tray))
-            self.assertIsNone(mv.alpha(s, start))
+            self.assertTrue(self.stay_opaque(s, (start,)), mv.alpha(s, start))
             self.assertEqual(app.close(), 0)
 
 

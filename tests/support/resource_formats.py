@@ -1,5 +1,6 @@
 """Decodes the resources of a Windows program file: dialog templates,
-version blocks and icon images. Standard library only."""
+version blocks and icon images, for the checks and tests of both programs.
+Standard library only."""
 
 import struct
 
@@ -102,6 +103,37 @@ def parse_version_node(data, at=0):
         r.at = child[4]
         r.align()
     return key, value_type, value, children, end
+
+
+# The fixed part of a version block, 13 words: its fields by name, the two
+# versions and the date each as its most and least significant word.
+FIXED_VERSION_LENGTH = 52
+FIXED_VERSION_SIGNATURE = 0xFEEF04BD
+
+
+def parse_version_info(data):
+    """A version block as a dict: its root key, its length, the length of its
+    fixed part and, when that is 52 bytes, the fixed part's fields by name;
+    the keys of its children in order; its string tables in order as (name,
+    {string name: (value type, text)}); its variables in order as (name,
+    tuple of 16-bit words)."""
+    key, _type, value, children, end = parse_version_node(data)
+    fixed = None
+    if len(value) == FIXED_VERSION_LENGTH:
+        words = struct.unpack('<13I', value)
+        fixed = {'signature': words[0], 'structure version': words[1],
+                 'file version': words[2:4], 'product version': words[4:6],
+                 'flags mask': words[6], 'flags': words[7], 'operating system': words[8],
+                 'file type': words[9], 'subtype': words[10], 'date': words[11:13]}
+    blocks = {child[0]: child[3] for child in children}
+    tables = [(table[0], {name: (value_type, text)
+                          for name, value_type, text, _children, _end in table[3]})
+              for table in blocks.get('StringFileInfo', [])]
+    variables = [(variable[0], struct.unpack('<%dH' % (len(variable[2]) // 2), variable[2]))
+                 for variable in blocks.get('VarFileInfo', [])]
+    return {'key': key, 'length': end, 'fixed length': len(value), 'fixed': fixed,
+            'children': [child[0] for child in children], 'string tables': tables,
+            'variables': variables}
 
 
 def parse_group_icon(data):
