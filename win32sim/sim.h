@@ -44,6 +44,10 @@ bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
 bool KeyExists(HKEY root, LPCWSTR key);
 // Key handles opened and not yet closed.
 int OpenKeyCount();
+// Every RegSetValueExW since Reset that reached the store with anything but a
+// REG_SZ text ending in exactly one terminator counted in its size, as
+// "name: type T, N bytes".
+std::vector<std::string> MalformedWrites();
 
 // ---- system
 void SetVersion(DWORD major, DWORD minor);
@@ -53,6 +57,9 @@ void AddFile(LPCWSTR path);
 // RealSleep is set.
 std::vector<DWORD> Sleeps();
 void RealSleep(bool real);
+// Threads started by CreateThread whose procedure has not returned yet. Reset
+// leaves the count alone: a thread that still runs outlives it.
+int RunningThreads();
 // The nth Sleep call from now on (1 = the next) throws, to end an endless loop.
 void ThrowOnSleep(int nth);
 // Called at every Sleep, before it returns (or throws); may be empty.
