@@ -57,13 +57,13 @@ void AddFile(LPCWSTR path);
 // RealSleep is set.
 std::vector<DWORD> Sleeps();
 void RealSleep(bool real);
-// Threads started by CreateThread whose procedure has not returned yet. Reset
-// leaves the count alone: a thread that still runs outlives it.
-int RunningThreads();
 // The nth Sleep call from now on (1 = the next) throws, to end an endless loop.
 void ThrowOnSleep(int nth);
 // Called at every Sleep, before it returns (or throws); may be empty.
 void OnSleep(void (*hook)(DWORD milliseconds));
+// Threads started by CreateThread whose procedure has not returned yet. Reset
+// leaves the count alone: a thread that still runs outlives it.
+int RunningThreads();
 
 // ---- windows
 HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);
