@@ -27,11 +27,13 @@ constexpr DWORD kWorkerStopWait = 5000;
 HANDLE gWorker = nullptr;
 DWORD gWorkerId = 0;
 
+// Only a running worker withdraws its stop request; without one it would stay
+// set and end at once a worker started later in the process.
 void EndWorker()
 {
-    RequestWorkerStop();
     if (gWorker == nullptr)
         return;
+    RequestWorkerStop();
     (void)WaitForSingleObject(gWorker, kWorkerStopWait);
     (void)CloseHandle(gWorker);
     gWorker = nullptr;

@@ -20,6 +20,9 @@ struct Thread {
     bool done = false;
 };
 
+// Not part of the state that Reset renews: a thread runs on across it.
+std::atomic<int> gRunningThreads{0};
+
 }  // namespace
 
 // Not logged: asking who one is changes nothing, and no order is fixed for it.
@@ -69,8 +72,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
     if (flags != 0)
         Unsupported("CreateThread with creation flags");
     Thread* thread = new Thread;
+    ++gRunningThreads;
     thread->thread = std::thread([thread, start, parameter] {
         (void)start(parameter);
+        --gRunningThreads;
         std::lock_guard<std::mutex> lock(thread->mutex);
         thread->done = true;
         thread->finished.notify_all();
@@ -82,7 +87,8 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    if (Enter("WaitForSingleObject"))
+    // Windows answers a null handle with a failure, for both calls.
+    if (Enter("WaitForSingleObject") || handle == nullptr)
         return WAIT_FAILED;
     Thread* thread = static_cast<Thread*>(handle);
     std::unique_lock<std::mutex> lock(thread->mutex);
@@ -96,7 +102,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 
 BOOL WINAPI CloseHandle(HANDLE handle)
 {
-    if (Enter("CloseHandle"))
+    if (Enter("CloseHandle") || handle == nullptr)
         return FALSE;
     Thread* thread = static_cast<Thread*>(handle);
     {
@@ -150,6 +156,11 @@ BOOL WINAPI PathFileExistsW(LPCWSTR path)
 }
 
 namespace sim {
+
+int RunningThreads()
+{
+    return gRunningThreads.load();
+}
 
 void SetVersion(DWORD major, DWORD minor)
 {

@@ -92,6 +92,20 @@ bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
     return true;
 }
 
+// A string value as the programs write it: REG_SZ, whole characters, and one
+// 0 character, the last.
+bool IsTextWithOneTerminator(DWORD type, const BYTE* data, DWORD size)
+{
+    if (type != REG_SZ || size < 2 || size % 2 != 0)
+        return false;
+    for (DWORD i = 0; i < size; i += 2) {
+        const bool zero = data[i] == 0 && data[i + 1] == 0;
+        if (zero != (i + 2 == size))
+            return false;
+    }
+    return true;
+}
+
 HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
 {
     const ULONG_PTR id = state.nextKey++;
@@ -187,6 +201,11 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, co
         return ERROR_INVALID_PARAMETER;
     if (WritesRefused(state, root))
         return ERROR_ACCESS_DENIED;
+    if (!IsTextWithOneTerminator(type, data, dataSize)) {
+        state.malformedWrites.push_back(sim::Narrow(ToU16(valueName)) + ": type " +
+                                        std::to_string(type) + ", " +
+                                        std::to_string(dataSize) + " bytes");
+    }
     RegValue& value = entry->values[ToU16(valueName)];
     value.type = type;
     value.bytes.assign(data, data + dataSize);
@@ -287,6 +306,13 @@ int OpenKeyCount()
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     return static_cast<int>(state.openKeys.size());
+}
+
+std::vector<std::string> MalformedWrites()
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.malformedWrites;
 }
 
 }  // namespace sim

@@ -44,6 +44,10 @@ bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
 bool KeyExists(HKEY root, LPCWSTR key);
 // Key handles opened and not yet closed.
 int OpenKeyCount();
+// Every RegSetValueExW since Reset that reached the store with anything but a
+// REG_SZ text ending in exactly one terminator counted in its size, as
+// "name: type T, N bytes".
+std::vector<std::string> MalformedWrites();
 
 // ---- system
 void SetVersion(DWORD major, DWORD minor);
@@ -57,6 +61,9 @@ void RealSleep(bool real);
 void ThrowOnSleep(int nth);
 // Called at every Sleep, before it returns (or throws); may be empty.
 void OnSleep(void (*hook)(DWORD milliseconds));
+// Threads started by CreateThread whose procedure has not returned yet. Reset
+// leaves the count alone: a thread that still runs outlives it.
+int RunningThreads();
 
 // ---- windows
 HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);

@@ -117,6 +117,7 @@ void Reset()
     state.refuseUserWrites = false;
     state.refuseMachineWrites = false;
     state.openKeys.clear();
+    state.malformedWrites.clear();
     state.major = 5;
     state.minor = 1;
     state.currentDirectory = u"C:\\Tools";

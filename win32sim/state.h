@@ -70,6 +70,7 @@ struct State {
     bool refuseMachineWrites = false;
     std::map<ULONG_PTR, OpenKey> openKeys;
     ULONG_PTR nextKey = 0x1000;
+    std::vector<std::string> malformedWrites;
 
     DWORD major = 5;
     DWORD minor = 1;

@@ -22,22 +22,15 @@ constexpr BYTE kLeftoverAlpha = 100;
 
 class ApplierTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        sim::Reset();
-        StartProcess(5, 1);
-        liveArrays = sim::LiveArrayAllocations();
-    }
+    void SetUp() override { StartFresh(); }
+    void TearDown() override { CheckWhatTheCaseLeft(); }
 
-    void TearDown() override
+    // The case starts again on a fresh system, once what it left is checked as
+    // at TearDown.
+    void Renew()
     {
-        EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
-        EXPECT_EQ(sim::LiveArrayAllocations(), liveArrays) << "a text was not freed";
-        for (const std::string& call : sim::CallLog()) {
-            EXPECT_TRUE(call != "RegCreateKeyExW" && call != "RegSetValueExW" &&
-                        call != "RegDeleteValueW")
-                << "the applier wrote to the store: " << call;
-        }
+        CheckWhatTheCaseLeft();
+        StartFresh();
     }
 
     // The process-wide values as a new process on this system finds them.
@@ -105,6 +98,25 @@ protected:
     }
 
 private:
+    void StartFresh()
+    {
+        sim::Reset();
+        StartProcess(5, 1);
+        liveArrays = sim::LiveArrayAllocations();
+    }
+
+    // No key handle left open, no text left, nothing written to the store.
+    void CheckWhatTheCaseLeft()
+    {
+        EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
+        EXPECT_EQ(sim::LiveArrayAllocations(), liveArrays) << "a text was not freed";
+        for (const std::string& call : sim::CallLog()) {
+            EXPECT_TRUE(call != "RegCreateKeyExW" && call != "RegSetValueExW" &&
+                        call != "RegDeleteValueW")
+                << "the applier wrote to the store: " << call;
+        }
+    }
+
     int liveArrays = 0;
 };
 

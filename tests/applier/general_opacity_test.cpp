@@ -78,7 +78,7 @@ const GeneralCase kGeneralCases[] = {
 TEST_F(ApplierGeneralTest, ValuesDecideTheRateThePercentAndThePasses)
 {
     for (const GeneralCase* c = kGeneralCases; c->what != nullptr; ++c) {
-        sim::Reset();
+        Renew();
         CreateDesktop();
         Store(L"General_Enable", c->enable);
         Store(L"General_Rate", c->rate);
@@ -114,7 +114,7 @@ TEST_F(ApplierGeneralTest, StartMenuIsLeftAloneOnlyAfterWindows2000)
 {
     const DWORD minors[] = {0, 1, 2};
     for (DWORD minor : minors) {
-        sim::Reset();
+        Renew();
         CreateDesktop();
         Store(L"General_Enable", L"True");
         Store(L"General_Rate", L"0");
@@ -207,7 +207,7 @@ const RunCase kRunCases[] = {
 TEST_F(ApplierGeneralTest, ExitCodeCountsTargetsWindowsAndThePass)
 {
     for (const RunCase* c = kRunCases; c->what != nullptr; ++c) {
-        sim::Reset();
+        Renew();
         CreateDesktop();
         Store(L"Taskbar_Enable", L"True");
         Store(L"Taskbar_Percents", L"70");
@@ -248,7 +248,7 @@ TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
     };
     const AllocationCase cases[] = {{1, 0}, {2, 1}, {3, 0}, {0, 0}};
     for (const AllocationCase* c = cases; c->nth != 0; ++c) {
-        sim::Reset();
+        Renew();
         CreateDesktop();
         Store(L"General_Enable", L"True");
         Store(L"General_Rate", L"0");

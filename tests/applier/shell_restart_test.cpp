@@ -106,7 +106,7 @@ class ApplierShellRestartTest : public ApplierTest {};
 TEST_F(ApplierShellRestartTest, NewShellWindowsGetTheirTargetsAsStoredAtThatMoment)
 {
     for (const RestartCase* c = kRestartCases; c->what != nullptr; ++c) {
-        sim::Reset();
+        Renew();
         CreateLeftover(L"Shell_TrayWnd");
         CreateLeftover(L"DV2ControlHost");
         CreateLeftover(L"Progman");

@@ -15,7 +15,7 @@ TEST_F(ApplierStartTest, OtherMajorVersionsExitAtOnceWithoutReadingOrTouching)
 {
     const DWORD majors[] = {4, 6, 0};
     for (DWORD major : majors) {
-        sim::Reset();
+        Renew();
         const HWND tray = CreateLeftover(L"Shell_TrayWnd");
         Store(L"Taskbar_Enable", L"True");
         Store(L"Taskbar_Percents", L"70");
@@ -72,7 +72,7 @@ const TargetCase kTargetCases[] = {
 TEST_F(ApplierStartTest, TargetsFollowTheirStoredValues)
 {
     for (const TargetCase* c = kTargetCases; c->what != nullptr; ++c) {
-        sim::Reset();
+        Renew();
         const HWND tray = c->taskbarPresent ? CreateLeftover(L"Shell_TrayWnd") : nullptr;
         const HWND startMenu = CreateLeftover(L"DV2ControlHost");
         Store(L"Taskbar_Enable", c->taskbarEnable);
@@ -95,8 +95,8 @@ TEST_F(ApplierStartTest, Windows2000NeverReadsTheStartMenuValues)
     // The registry calls of a run with and without start-menu values: a present
     // value is probed and read, an absent one only probed, so the calls differ
     // exactly when the values are read.
-    auto registryCallsOf = [](DWORD minor, bool withStartMenuValues) {
-        sim::Reset();
+    auto registryCallsOf = [this](DWORD minor, bool withStartMenuValues) {
+        Renew();
         CreateLeftover(L"Shell_TrayWnd");
         const HWND startMenu = CreateLeftover(L"DV2ControlHost");
         Store(L"Taskbar_Enable", L"True");
@@ -149,7 +149,7 @@ TEST_F(ApplierStartTest, AllocationFailureSkipsTheTargetWithoutLeaking)
 {
     // The first allocation is the switch's text, the second the percent's.
     for (int nth = 1; nth <= 2; ++nth) {
-        sim::Reset();
+        Renew();
         const HWND tray = CreateLeftover(L"Shell_TrayWnd");
         Store(L"Taskbar_Enable", L"True");
         Store(L"Taskbar_Percents", L"70");
@@ -167,7 +167,7 @@ TEST_F(ApplierStartTest, FailingRegistryReadsSkipEveryTarget)
 {
     const char* const calls[] = {"RegOpenKeyExW", "RegQueryValueExW", nullptr};
     for (const char* const* call = calls; *call != nullptr; ++call) {
-        sim::Reset();
+        Renew();
         const HWND tray = CreateLeftover(L"Shell_TrayWnd");
         const HWND startMenu = CreateLeftover(L"DV2ControlHost");
         Store(L"Taskbar_Enable", L"True");

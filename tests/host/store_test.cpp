@@ -16,7 +16,12 @@ const WCHAR kKey[] = L"Software\\Test\\";
 class StoreTest : public testing::Test {
 protected:
     void SetUp() override { sim::Reset(); }
-    void TearDown() override { EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
+        EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
+            << "a value was written that is not REG_SZ text with one terminator";
+    }
 };
 
 std::vector<std::string> Calls(std::initializer_list<const char*> names)

@@ -43,6 +43,24 @@ class HarnessError(Exception):
     pass
 
 
+REG_SZ = 1
+
+
+class StoredValueError(AssertionError):
+    """A value that is not stored as the programs store every value."""
+
+
+def stored_text(where, value_type, data):
+    """The text of a value as the programs write it: REG_SZ, whole characters and
+    one 0 character, the last, counted in its size. Anything else fails the test."""
+    chars = [data[i:i + 2] for i in range(0, len(data), 2)]
+    if (value_type != REG_SZ or len(data) % 2 != 0 or not chars or chars[-1] != b'\0\0'
+            or b'\0\0' in chars[:-1]):
+        raise StoredValueError('%s is not REG_SZ text with one terminator: type %d, bytes %s'
+                               % (where, value_type, data.hex() or '(none)'))
+    return data[:-2].decode('utf-16-le')
+
+
 # Files that scenarios run in place of the build's programs, by file name, and
 # the folder below the screenshots that such a run writes to.
 _replaced_programs = {}
@@ -314,8 +332,12 @@ class Fixture:
         self.command('regsetraw', root, key, name, value_type, bytes(data).hex())
 
     def reg_get(self, root, key, name):
-        answer = self.command('regget', root, key, name)
-        return answer['text'] if answer['present'] else None
+        """The text of a value that the programs write, or None when it is absent;
+        see stored_text for what else fails the test."""
+        found = self.reg_get_raw(root, key, name)
+        if found is None:
+            return None
+        return stored_text('%s\\%s\\%s' % (root, key.rstrip('\\'), name), *found)
 
     def reg_get_raw(self, root, key, name):
         answer = self.command('regget', root, key, name)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,12 @@ protected:
         sim::Reset();
         gSystemVersion = SystemVersion{5, 1};
         gControls = ControlHandles{};
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
+            << "a value was written that is not REG_SZ text with one terminator";
     }
 
     HWND Create()

@@ -1,12 +1,10 @@
 // The shell's "TaskbarCreated" at the open dialog: the new taskbar and start
 // menu get what the dialog shows, and nothing else changes.
-#include "settings_dialog.h"
+#include "dialog_fixture.h"
 
 #include "control_handles.h"
-#include "main_dialog.h"
-#include "resource.h"
+#include "settings_dialog.h"
 #include "shell_restart.h"
-#include "store.h"
 #include "system_version.h"
 
 #include "sim.h"
@@ -15,39 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
-// The window's alpha, or -1 when it is not layered.
-int Alpha(HWND window)
-{
-    BYTE alpha = 0;
-    return sim::LayeredAlpha(window, &alpha) ? alpha : -1;
-}
-
-class ShellRestartTest : public testing::Test {
+// The dialog opens with the shell's message registered, as WinMain registers it.
+class ShellRestartTest : public SettingsDialogTest {
 protected:
-    void SetUp() override { Fresh(SystemVersion{5, 1}); }
-    void TearDown() override { gSystemVersion = SystemVersion{5, 1}; }
-
-    // The shell's windows, the stored settings as `values` puts them in place,
-    // the message registered and the dialog open.
-    void Fresh(SystemVersion version, void (*values)() = nullptr)
+    void SetUp() override
     {
-        sim::Reset();
-        gSystemVersion = version;
-        gControls = ControlHandles{};
-        (void)sim::CreateTopLevel(L"Shell_TrayWnd");
-        (void)sim::CreateTopLevel(L"DV2ControlHost");
-        RegisterMainDialog();
-        if (values != nullptr)
-            values();
+        SettingsDialogTest::SetUp();
         RegisterTaskbarCreated();
-        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                     SettingsDialogProc, 0);
-        ASSERT_NE(dialog_, nullptr);
-        ASSERT_TRUE(sim::MessageBoxes().empty());
+        ASSERT_TRUE(Open());
     }
 
     // What the shell does when it starts again: new opaque windows, then the
@@ -65,15 +41,9 @@ protected:
         return SettingsDialogProc(dialog_, message, 0, 0);
     }
 
-    HWND dialog_ = nullptr;
     HWND newTaskbar_ = nullptr;
     HWND newStartMenu_ = nullptr;
 };
-
-void Store(LPCWSTR name, LPCWSTR text)
-{
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, name, text);
-}
 
 void StoreTargets(LPCWSTR taskbarEnable, LPCWSTR startMenuEnable)
 {
@@ -126,7 +96,11 @@ TEST_F(ShellRestartTest, NewWindowsGetWhatTheDialogShowsAndNothingElseChanges)
 {
     for (const RestartCase* c = kRestartCases; c->what != nullptr; ++c) {
         SCOPED_TRACE(c->what);
-        Fresh(SystemVersion{5, c->minor}, c->values);
+        ASSERT_TRUE(Reopen([c] {
+            gSystemVersion = SystemVersion{5, c->minor};
+            c->values();
+            RegisterTaskbarCreated();
+        }));
         if (c->meanwhile != nullptr)
             c->meanwhile(dialog_);
         EXPECT_EQ(RestartShell(), TRUE);
@@ -156,12 +130,11 @@ TEST_F(ShellRestartTest, AFailedRegistrationAnswersNoMessage)
 {
     sim::FailCall("RegisterWindowMessageW");
     RegisterTaskbarCreated();
-    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     // 0 is WM_NULL; 0xC000 is the number that the registration would have given.
     for (const UINT message : {0u, 0xC000u}) {
         SCOPED_TRACE(message);
         EXPECT_EQ(SettingsDialogProc(dialog_, message, 0, 0), FALSE);
-        EXPECT_EQ(Alpha(taskbar), -1);
+        EXPECT_EQ(Alpha(taskbar_), -1);
     }
 }
 

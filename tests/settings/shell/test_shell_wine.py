@@ -160,10 +160,8 @@ class MistvaneShell(unittest.TestCase):
                                  names.BUILD_VERSION)
 
             with self.subTest('the applier path of the working folder'):
-                entry = f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
-                self.assertIsNotNone(entry)
-                # The entry may carry the path in quotation marks.
-                self.assertEqual(entry.strip('"'), r'C:\Tools\Deriza.exe')
+                self.assertEqual(f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE),
+                                 r'"C:\Tools\Deriza.exe"')
 
             f.post(dialog, WM_CLOSE, 0, 0)
             self.assertEqual(f.wait(pid, 30), 0)

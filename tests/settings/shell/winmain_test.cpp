@@ -48,11 +48,17 @@ protected:
     }
     void TearDown() override { gSystemVersion = SystemVersion{5, 1}; }
 
+    // WinMain's exit code, once it is checked that no thread of the program runs
+    // on and that every value it wrote is REG_SZ text with one terminator.
     static int Run(int showCommand = SW_SHOWNORMAL)
     {
         char commandLine[] = "";
-        return WinMain(reinterpret_cast<HINSTANCE>(0x00400000), nullptr, commandLine,
-                       showCommand);
+        const int exitCode = WinMain(reinterpret_cast<HINSTANCE>(0x00400000), nullptr,
+                                     commandLine, showCommand);
+        EXPECT_EQ(sim::RunningThreads(), 0) << "a thread of the program runs on after WinMain";
+        EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
+            << "a value was written that is not REG_SZ text with one terminator";
+        return exitCode;
     }
 
     // The calls of the user-interface thread: the worker's Sleep calls left out.
@@ -180,6 +186,18 @@ TEST_F(WinMainTest, ALimitedUserStillGetsTheDialog)
     EXPECT_TRUE(gDialogWasVisible);
     EXPECT_FALSE(sim::KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Tembrolite"));
     EXPECT_TRUE(Called("CreateThread"));
+}
+
+TEST_F(WinMainTest, WithoutAWorkerTheDialogRunsAndTheEndWaitsForNone)
+{
+    sim::FailCall("CreateThread");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_TRUE(gDialogWasVisible);
+    EXPECT_TRUE(InOrder(Calls(), {"CreateThread", "GetMessageW", "DispatchMessageW",
+                                  "DestroyWindow", "GetMessageW"}));
+    EXPECT_FALSE(Called("WaitForSingleObject"));
+    EXPECT_FALSE(Called("CloseHandle"));
 }
 
 TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)

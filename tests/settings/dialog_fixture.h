@@ -22,8 +22,9 @@ protected:
     // A fresh Windows XP with an empty store, a taskbar and a start menu; the
     // dialog is not open yet, so that a case can seed the store first.
     void SetUp() override;
-    // No key handle left open, no message box shown but the one that Open
-    // reported, no text buffer left; the stand-in's hooks go with the case.
+    // No key handle left open, no value written but REG_SZ text with one
+    // terminator, no message box shown but the one that Open reported, no text
+    // buffer left; the stand-in's hooks go with the case.
     void TearDown() override;
 
     // Opens the dialog on what the store holds now: its initialisation looks up

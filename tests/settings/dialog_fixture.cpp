@@ -7,6 +7,7 @@
 #include "store.h"
 #include "system_version.h"
 
+#include <string>
 #include <vector>
 
 const char kAbsent[] = "(absent)";
@@ -54,6 +55,8 @@ void SettingsDialogTest::CheckWhatTheCaseLeft()
     sim::OnSleep(nullptr);
     sim::OnCall(nullptr);
     EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
+    EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
+        << "a value was written that is not REG_SZ text with one terminator";
     EXPECT_EQ(sim::MessageBoxes().size(), reportedBoxes_) << "something was reported to the user";
     EXPECT_EQ(sim::LiveArrayAllocations(), liveArraysAtStart_) << "a text buffer was left";
     sim::FailAllocation(0);
