@@ -41,7 +41,34 @@ bool SetBothTargets(bool recommended)
     }
 }
 
+// Without a working folder, or with an applier path that nothing could be
+// started from, there is nothing worth writing.
+void WriteAutoStartEntry()
+{
+    TextHolder path;
+    if (!BuildApplierPath(path) || !IsStartablePath(path.Text()))
+        return;
+    TextHolder entry;
+    MakeAutoStartEntry(path.Text(), entry);
+    path.Release();
+    (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
+}
+
 }  // namespace
+
+bool AutoStartEntryPresent(TextHolder& text)
+{
+    const bool present = ReadStoredText(Hive::Machine, RunKey, kAutoStartValueName, text);
+    text.Release();
+    return present;
+}
+
+void ShowAutoStart(bool on)
+{
+    gSettings.autoStartEnabled = on ? 1 : 0;
+    (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK,
+                       on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 void MakeAutoStartEntry(LPCWSTR applierPath, TextHolder& entry)
 {
@@ -125,22 +152,19 @@ bool RestoreAll()
 bool ToggleAutoStart()
 {
     try {
-        gSettings.autoStartEnabled = gSettings.autoStartEnabled == 0 ? 1 : 0;
         // The automatic check box has flipped its own mark already; set it again
         // so that the mark shows the flag.
-        if (gSettings.autoStartEnabled == 0) {
-            (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK, BST_UNCHECKED, 0);
+        const bool on = gSettings.autoStartEnabled == 0;
+        ShowAutoStart(on);
+        if (on)
+            WriteAutoStartEntry();
+        else
             (void)RemoveStoredValue(Hive::Machine, RunKey, kAutoStartValueName);
-            return true;
-        }
-        (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
-        TextHolder path;
-        if (!BuildApplierPath(path))
-            return true;  // no working folder: the box stays checked, nothing is written
-        TextHolder entry;
-        MakeAutoStartEntry(path.Text(), entry);
-        path.Release();
-        (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
+        // A user without administrator rights may neither write nor remove the
+        // entry, and without a startable path nothing was written: the flag and
+        // the mark end as the entry is, whatever the click asked for.
+        TextHolder text;
+        ShowAutoStart(AutoStartEntryPresent(text));
         return true;
     } catch (...) {
         return false;

@@ -90,16 +90,16 @@ void LoadAutoStart(TextHolder& text)
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
         return;
     }
-    if (!PathFileExistsW(path.Text())) {
+    // An entry that could never start the applier is as stale as one whose
+    // applier has gone.
+    if (!IsStartablePath(path.Text()) || !PathFileExistsW(path.Text())) {
         (void)RemoveStoredValue(Hive::Machine, RunKey, kAutoStartValueName);
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
         return;
     }
-    if (!ReadStoredText(Hive::Machine, RunKey, kAutoStartValueName, text))
+    if (!AutoStartEntryPresent(text))
         return;
-    text.Release();
-    gSettings.autoStartEnabled = 1;
-    (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK, BST_CHECKED, 0);
+    ShowAutoStart(true);
     TextHolder entry;
     MakeAutoStartEntry(path.Text(), entry);
     (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());

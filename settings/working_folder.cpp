@@ -45,3 +45,13 @@ bool BuildApplierPath(TextHolder& path)
     (void)wsprintfW(text, L"%s%s", folder.Text(), kApplierName);
     return true;
 }
+
+bool IsStartablePath(LPCWSTR path)
+{
+    // A program started from a command line, as the entries under the Run key
+    // are, has its name limited to MAX_PATH characters, terminator included;
+    // the quotation marks around the name do not count. So the applier's path
+    // may have at most 259 characters: from a current directory of 249
+    // characters (before the backslash) on, nothing would start.
+    return TextLength(path) < MAX_PATH;
+}

@@ -14,3 +14,6 @@ bool GetWorkingFolder(TextHolder& folder);
 // std::bad_alloc, with `path` empty, when the path itself cannot be allocated:
 // that ends the caller's operation.
 bool BuildApplierPath(TextHolder& path);
+
+// True when the system can start a program from `path`.
+bool IsStartablePath(LPCWSTR path);

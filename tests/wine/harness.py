@@ -349,6 +349,11 @@ class Fixture:
     def reg_del_key(self, root, key):
         return self.command('regdelkey', root, key)['deleted']
 
+    def reg_read_only(self, root, key):
+        """Leaves every user only reading the key, as a limited user meets the
+        machine-wide hive: creating it, setting and deleting values fail."""
+        self.command('regreadonly', root, key)
+
     # processes
     def run(self, path, cwd='', timeout=30):
         answer = self.command('run', _command_line(path), cwd, int(timeout * 1000),

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "ignored_commands.h"
+#include "long_directory.h"
 #include "opacity.h"
 #include "resource.h"
 #include "settings_dialog.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -350,47 +352,75 @@ TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
     }
 }
 
-TEST_F(CommandsTest, AutoStartWithoutAWorkingFolderStaysCheckedWithoutAnEntry)
+TEST_F(CommandsTest, AutoStartEndsAsTheEntryIsWhateverTheClickAskedFor)
 {
-    sim::FailCall("GetCurrentDirectoryW");
-    EXPECT_TRUE(ToggleAutoStart());
-    EXPECT_EQ(gSettings.autoStartEnabled, 1);
-    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-    EXPECT_EQ(AutoStartEntry(), kAbsent);
-    EXPECT_TRUE(ToggleAutoStart());
-    EXPECT_EQ(gSettings.autoStartEnabled, 0);
-    EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-}
-
-TEST_F(CommandsTest, AutoStartRefusedByTheMachineHiveStillFollowsTheClick)
-{
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
-    sim::RefuseWrites(HKEY_LOCAL_MACHINE);
-    EXPECT_TRUE(ToggleAutoStart());
-    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-    EXPECT_TRUE(ToggleAutoStart());
-    EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-    EXPECT_EQ(gSettings.autoStartEnabled, 0);
-    EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
+    const std::u16string longest = DirectoryOf(kLongestStartableDirectory);
+    const struct {
+        const char* what;
+        std::function<void()> beforeLoading;
+        std::function<void()> beforeClick;
+        bool on;  // the flag and the mark afterwards
+        std::string entryAfter;
+    } cases[] = {
+        // A user without administrator rights.
+        {"removal refused",
+         [] {
+             sim::AddFile(L"C:\\Tools\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+         },
+         [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, "\"C:\\Tools\\Deriza.exe\""},
+        {"write refused", [] {}, [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, false, kAbsent},
+        // Both only when the folder has changed since the loading, which checks it.
+        {"no working folder", [] {}, [] { sim::FailCall("GetCurrentDirectoryW"); }, false,
+         kAbsent},
+        {"no working folder, entry made meanwhile", [] {},
+         [] {
+             sim::FailCall("GetCurrentDirectoryW");
+             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+         },
+         true, "D:\\Old\\Deriza.exe"},
+        {"path of 260 characters", [] {},
+         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(kLongestStartableDirectory + 1))); },
+         false, kAbsent},
+        {"path of 259 characters", [] {}, [&] { sim::SetCurrentDirectory(Wide(longest)); }, true,
+         "\"" + sim::Narrow(longest) + "\\Deriza.exe\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Reopen(c.beforeLoading));
+        c.beforeClick();
+        EXPECT_TRUE(ToggleAutoStart());
+        EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
+        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
+        EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+    }
 }
 
 TEST_F(CommandsTest, AutoStartFailedAllocations)
 {
-    // In turn: the working folder, the applier path, the quoted entry. The first
-    // is the folder's own failure, answered as "no folder"; the others end the
-    // command.
+    // In turn: the working folder, the applier path, the quoted entry and the
+    // read of the entry afterwards. The folder and the read are the folder's and
+    // the store's own failures, answered as "no folder" and "not there", after
+    // which the entry decides; the others end the command with the click's state.
     const struct {
         int nth;
         bool result;
-    } cases[] = {{1, true}, {2, false}, {3, false}};
+        bool on;
+        const char* entryAfter;
+    } cases[] = {
+        {1, true, false, kAbsent},
+        {2, false, true, kAbsent},
+        {3, false, true, kAbsent},
+        {4, true, false, "\"C:\\Tools\\Deriza.exe\""},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
         ASSERT_TRUE(Reopen());
         sim::FailAllocation(c.nth);
         EXPECT_EQ(ToggleAutoStart(), c.result);
-        EXPECT_EQ(gSettings.autoStartEnabled, 1);
-        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-        EXPECT_EQ(AutoStartEntry(), kAbsent);
+        EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
+        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
+        EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         sim::FailAllocation(0);
     }
 }

@@ -3,9 +3,12 @@
 #include "dialog_fixture.h"
 
 #include "commands.h"
+#include "long_directory.h"
 #include "store.h"
 #include "system_version.h"
 
+#include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,7 @@ TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)
 struct AutoStartCase {
     const char* what;
     bool folderAvailable;
+    std::size_t directoryLength;  // 0: C:\Tools
     bool fileThere;
     LPCWSTR entryBefore;  // null: none
     std::string entryAfter;
@@ -209,14 +213,21 @@ struct AutoStartCase {
 const std::string kQuotedApplier = "\"C:\\Tools\\Deriza.exe\"";
 
 const AutoStartCase kAutoStartCases[] = {
-    {"file missing, entry elsewhere", true, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
-    {"file missing, no entry", true, false, nullptr, kAbsent, false, false},
-    {"file there, entry elsewhere", true, true, L"D:\\Old\\Deriza.exe", kQuotedApplier, true, true},
-    {"file there, entry unquoted", true, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier, true, true},
-    {"file there, entry empty", true, true, L"", kQuotedApplier, true, true},
-    {"file there, no entry", true, true, nullptr, kAbsent, false, true},
-    {"no working folder, entry elsewhere", false, true, L"D:\\Old\\Deriza.exe",
+    {"file missing, entry elsewhere", true, 0, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
+    {"file missing, no entry", true, 0, false, nullptr, kAbsent, false, false},
+    {"file there, entry elsewhere", true, 0, true, L"D:\\Old\\Deriza.exe", kQuotedApplier, true,
+     true},
+    {"file there, entry unquoted", true, 0, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier, true,
+     true},
+    {"file there, entry empty", true, 0, true, L"", kQuotedApplier, true, true},
+    {"file there, no entry", true, 0, true, nullptr, kAbsent, false, true},
+    {"no working folder, entry elsewhere", false, 0, true, L"D:\\Old\\Deriza.exe",
      "D:\\Old\\Deriza.exe", false, false},
+    {"path of 259 characters, file there, entry elsewhere", true, kLongestStartableDirectory, true,
+     L"D:\\Old\\Deriza.exe",
+     "\"" + sim::Narrow(DirectoryOf(kLongestStartableDirectory)) + "\\Deriza.exe\"", true, true},
+    {"path of 260 characters, file there, entry elsewhere", true, kLongestStartableDirectory + 1, true,
+     L"D:\\Old\\Deriza.exe", kAbsent, false, false},
 };
 
 // What a program ended just after the legacy value's removal would leave.
@@ -239,13 +250,16 @@ TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuoted)
+TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuotedWhereItCanStart)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen([&] {
+            const std::u16string directory =
+                c.directoryLength == 0 ? u"C:\\Tools" : DirectoryOf(c.directoryLength);
+            sim::SetCurrentDirectory(Wide(directory));
             if (c.fileThere)
-                sim::AddFile(L"C:\\Tools\\Deriza.exe");
+                sim::AddFile(Wide(directory + u"\\Deriza.exe"));
             if (c.entryBefore != nullptr)
                 sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
             if (!c.folderAvailable)

@@ -1,6 +1,7 @@
 // The working folder and the applier path built from it.
 #include "working_folder.h"
 
+#include "long_directory.h"
 #include "sim.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,6 @@ protected:
 private:
     int liveBefore_ = 0;
 };
-
-// A directory of exactly `length` characters below C:\.
-std::u16string DirectoryOf(std::size_t length)
-{
-    std::u16string directory = u"C:\\";
-    while (directory.size() < length)
-        directory += directory.size() % 10 == 9 ? u'\\' : u'd';
-    if (directory.back() == u'\\')
-        directory.back() = u'e';
-    return directory;
-}
-
-LPCWSTR Wide(const std::u16string& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.c_str());
-}
 
 struct FolderCase {
     std::u16string directory;

@@ -33,14 +33,16 @@ def start_menu_window(session):
 
 
 class Mistvane:
-    """One run of Mistvane.exe in a session, started from `folder`."""
+    """One run of Mistvane.exe in a session, started from `folder`. The program
+    file lies in `folder` too, or in `program_folder` when one is given."""
 
-    def __init__(self, session, folder=r'C:\Tools', applier=False, version='winxp'):
+    def __init__(self, session, folder=r'C:\Tools', applier=False, version='winxp',
+                 program_folder=None):
         self.session = session
         self.fixture = session.fixture()
         self.folder = folder
         session.set_version('Mistvane.exe', version)
-        self.path = session.copy_in(harness.exe('Mistvane.exe'), folder)
+        self.path = session.copy_in(harness.exe('Mistvane.exe'), program_folder or folder)
         applier_file = os.path.join(session.unix_path(folder), 'Deriza.exe')
         if applier and not os.path.exists(applier_file):
             # Any file of that name will do: only its presence is tested.
