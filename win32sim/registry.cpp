@@ -92,6 +92,14 @@ bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
     return true;
 }
 
+// Logs the call and answers whether it is to fail, by its name or as the nth
+// registry call of any name. Both counts go on in either case.
+bool EnterCounted(const char* name)
+{
+    const bool failByName = Enter(name);
+    return TakeRegistryFault() || failByName;
+}
+
 HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
 {
     const ULONG_PTR id = state.nextKey++;
@@ -106,7 +114,7 @@ using namespace sim::detail;
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
-    if (Enter("RegOpenKeyExW"))
+    if (EnterCounted("RegOpenKeyExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -125,7 +133,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PH
 LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM,
                                LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition)
 {
-    if (Enter("RegCreateKeyExW"))
+    if (EnterCounted("RegCreateKeyExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -146,7 +154,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                 LPBYTE data, LPDWORD dataSize)
 {
-    if (Enter("RegQueryValueExW"))
+    if (EnterCounted("RegQueryValueExW"))
         return ERROR_ACCESS_DENIED;
     if (reserved != nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
@@ -177,7 +185,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, L
 LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data,
                               DWORD dataSize)
 {
-    if (Enter("RegSetValueExW"))
+    if (EnterCounted("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -195,7 +203,7 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, co
 
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
-    if (Enter("RegDeleteValueW"))
+    if (EnterCounted("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
