@@ -28,7 +28,10 @@ using fault_sweep::Attempt;
 using fault_sweep::Kind;
 
 const char kStartError[] = "Haze Overdeck 启动出错！";
-const WCHAR kEntry[] = L"\"C:\\Tools\\Deriza.exe\"";
+// Long enough that reading the entry back takes the store's second buffer.
+const WCHAR kFolder[] = L"C:\\Program Files\\Haze Overdeck";
+const WCHAR kApplier[] = L"C:\\Program Files\\Haze Overdeck\\Deriza.exe";
+const WCHAR kEntry[] = L"\"C:\\Program Files\\Haze Overdeck\\Deriza.exe\"";
 
 // Plays the user who closes the dialog once the message loop waits.
 void CloseTheDialog()
@@ -80,7 +83,7 @@ void ExpectOnlyAcceptedValues()
         ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsPercentText);
     ExpectAccepted(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName,
                    Is(reinterpret_cast<const char16_t*>(kEntry)));
-    ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002", Is(u"C:\\Tools\\"));
+    ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002", Is(u"C:\\Program Files\\Haze Overdeck\\"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"BuildVersion", Is(u"" HAZE_VERSION_TEXT));
 }
@@ -141,8 +144,8 @@ protected:
         gSystemVersion = SystemVersion{5, 1};
     }
 
-    // A fresh Windows XP with the shell's windows and the applier beside the
-    // program, and a store as a run of an older release left it: the taskbar's
+    // A fresh Windows XP with the shell's windows, the program started from a
+    // folder with blanks that holds the applier, and a store as a run of an older release left it: the taskbar's
     // percentage under its legacy name, the autostart entry present.
     void FreshSystem()
     {
@@ -153,7 +156,8 @@ protected:
         taskbar_ = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
         startMenu_ = sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
         RegisterMainDialog();
-        sim::AddFile(L"C:\\Tools\\Deriza.exe");
+        sim::SetCurrentDirectory(kFolder);
+        sim::AddFile(kApplier);
         Store(L"Taskbar_Enable", L"True");
         Store(L"Percents", L"40");
         Store(L"StartMenu_Enable", L"False");
@@ -240,17 +244,26 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
     }
 
     // The loading reads the store, so what it takes in follows what could be read.
-    fault_sweep::Sweep(
-        "the dialog's opening", [this] { FreshSystem(); }, [this] { return OpenDialog(); },
-        [](const Attempt& a) {
-            // An allocation failure that the store's read or the working folder
-            // answers for itself lets the loading go on; none of the store's
-            // failures ends it.
-            if (!AllocationMet(a)) {
-                EXPECT_EQ(a.result, 1);
-            }
-            ExpectOnlyAcceptedValues();
-        });
+    // Windows 2000 has a path of its own for the start menu.
+    for (const auto& system : {std::make_pair("the dialog's opening", 1),
+                               std::make_pair("the dialog's opening on Windows 2000", 0)}) {
+        fault_sweep::Sweep(
+            system.first,
+            [&] {
+                FreshSystem();
+                gSystemVersion.minor = system.second;
+            },
+            [this] { return OpenDialog(); },
+            [](const Attempt& a) {
+                // An allocation failure that the store's read or the working folder
+                // answers for itself lets the loading go on; none of the store's
+                // failures ends it.
+                if (!AllocationMet(a)) {
+                    EXPECT_EQ(a.result, 1);
+                }
+                ExpectOnlyAcceptedValues();
+            });
+    }
 
     fault_sweep::Sweep(
         "WinMain",
