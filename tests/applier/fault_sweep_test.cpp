@@ -54,7 +54,10 @@ protected:
     }
 
     // The all-windows pass counts itself only when it ended after its single pass.
-    static bool GeneralPassEnded() { return CountCalls("EnumWindows") == 1 && sim::Sleeps().empty(); }
+    static bool GeneralPassEnded()
+    {
+        return CountCalls("EnumWindows") == 1 && sim::Sleeps().empty();
+    }
 
     static void ExpectNothingWritten()
     {

@@ -56,7 +56,8 @@ void ExpectAccepted(HKEY root, LPCWSTR key, LPCWSTR name,
     std::u16string text;
     ASSERT_TRUE(sim::GetString(root, key, name, &text));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << sim::Narrow(name);
-    EXPECT_EQ(bytes.size(), 2 * (text.size() + 1)) << sim::Narrow(name) << ": not one terminated text";
+    EXPECT_EQ(bytes.size(), 2 * (text.size() + 1))
+        << sim::Narrow(name) << ": not one text with its terminator";
     EXPECT_TRUE(accepted(text)) << sim::Narrow(name) << " holds \"" << sim::Narrow(text) << '"';
 }
 
@@ -83,18 +84,21 @@ void ExpectOnlyAcceptedValues()
         ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsPercentText);
     ExpectAccepted(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName,
                    Is(reinterpret_cast<const char16_t*>(kEntry)));
-    ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002", Is(u"C:\\Program Files\\Haze Overdeck\\"));
+    ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002",
+                   Is(u"C:\\Program Files\\Haze Overdeck\\"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"BuildVersion", Is(u"" HAZE_VERSION_TEXT));
 }
 
-// The record's bytes and what the dialog shows, in one line to compare.
+// The record's bytes, what the dialog shows and the shell windows' alphas, in
+// one line to compare.
 std::string Shown()
 {
-    const std::vector<int> bytes = {Byte(gSettings.taskbarPercent),   Byte(gSettings.startMenuPercent),
-                                    gSettings.taskbarEnabled,         gSettings.startMenuEnabled,
-                                    gSettings.autoStartEnabled,       gSettings.realTimeEnabled,
-                                    Byte(gSettings.taskbarPending),   Byte(gSettings.startMenuPending)};
+    const std::vector<int> bytes = {
+        Byte(gSettings.taskbarPercent), Byte(gSettings.startMenuPercent),
+        gSettings.taskbarEnabled,       gSettings.startMenuEnabled,
+        gSettings.autoStartEnabled,     gSettings.realTimeEnabled,
+        Byte(gSettings.taskbarPending), Byte(gSettings.startMenuPending)};
     std::string shown = "state";
     for (const int byte : bytes)
         shown += " " + std::to_string(byte);
@@ -110,6 +114,8 @@ std::string Shown()
              std::to_string(Position(gControls.IDC_TASKBAR_SLIDER)) + ", " +
              Text(gControls.IDC_STARTMENU_PERCENT) + " at " +
              std::to_string(Position(gControls.IDC_STARTMENU_SLIDER));
+    shown += "; alphas " + std::to_string(Alpha(FindWindowW(L"Shell_TrayWnd", nullptr))) + " " +
+             std::to_string(Alpha(FindWindowW(L"DV2ControlHost", nullptr)));
     return shown;
 }
 
@@ -127,8 +133,9 @@ bool Called(const char* name)
 // How an operation must answer an attempt.
 using Rule = std::function<void(const Attempt&)>;
 
-// Failures of the store are not examined, and an allocation inside a commit is
-// the commit's own: the operation answers true whatever failed.
+// Failures of the store are not examined, and each allocation is answered below
+// the operation (a commit's own buffer, the working folder's): it answers true
+// whatever failed.
 const Rule kAlwaysTrue = [](const Attempt& a) { EXPECT_EQ(a.result, 1); };
 
 // The operation's own text buffer: when it cannot be had, the answer is false.
@@ -145,16 +152,17 @@ protected:
     }
 
     // A fresh Windows XP with the shell's windows, the program started from a
-    // folder with blanks that holds the applier, and a store as a run of an older release left it: the taskbar's
-    // percentage under its legacy name, the autostart entry present.
-    void FreshSystem()
+    // folder with blanks that holds the applier, and a store as a run of an
+    // older release left it: the taskbar's percentage under its legacy name,
+    // the autostart entry present.
+    static void FreshSystem()
     {
         sim::Reset();
         gSystemVersion = SystemVersion{5, 1};
         ClearSettingsState();
         gControls = ControlHandles{};
-        taskbar_ = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
-        startMenu_ = sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
+        (void)sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
+        (void)sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
         RegisterMainDialog();
         sim::SetCurrentDirectory(kFolder);
         sim::AddFile(kApplier);
@@ -167,10 +175,10 @@ protected:
     }
 
     // Creating the dialog runs the loading; false when it showed its box.
-    bool OpenDialog()
+    static bool OpenDialog()
     {
-        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                     SettingsDialogProc, 0);
+        (void)CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, SettingsDialogProc,
+                                 0);
         const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
         EXPECT_LE(boxes.size(), 1u);
         if (boxes.empty())
@@ -179,22 +187,17 @@ protected:
         return false;
     }
 
-    void FreshDialog(const std::function<void()>& before)
+    static void FreshDialog(const std::function<void()>& before)
     {
         FreshSystem();
         ASSERT_TRUE(OpenDialog());
         before();
     }
-
-    HWND dialog_ = nullptr;
-    HWND taskbar_ = nullptr;
-    HWND startMenu_ = nullptr;
 };
 
 TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
 {
     const std::function<void()> nothing = [] {};
-    const std::function<void()> realTime = [] { gSettings.realTimeEnabled = 1; };
     const std::function<void()> slidersMoved = [] {
         (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 30);
         (void)SendMessageW(gControls.IDC_STARTMENU_SLIDER, TBM_SETPOS, TRUE, 90);
@@ -215,7 +218,11 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
         {"CommitTaskbarPercent", slidersMoved, [] { return CommitTaskbarPercent(false); },
          kFalseWithoutItsBuffer},
         // Handed to the worker in real-time mode.
-        {"CommitStartMenuPercent", [&] { realTime(); slidersMoved(); },
+        {"CommitStartMenuPercent",
+         [&] {
+             gSettings.realTimeEnabled = 1;
+             slidersMoved();
+         },
          [] { return CommitStartMenuPercent(true); }, kFalseWithoutItsBuffer},
         {"ApplyNow", nothing, [] { return ApplyNow(); }, kAlwaysTrue},
         {"ApplyRecommended", slidersMoved, [] { return ApplyRecommended(); }, kAlwaysTrue},
@@ -253,7 +260,7 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
                 FreshSystem();
                 gSystemVersion.minor = system.second;
             },
-            [this] { return OpenDialog(); },
+            [] { return OpenDialog(); },
             [](const Attempt& a) {
                 // An allocation failure that the store's read or the working folder
                 // answers for itself lets the loading go on; none of the store's
@@ -267,7 +274,7 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
 
     fault_sweep::Sweep(
         "WinMain",
-        [this] {
+        [] {
             FreshSystem();
             sim::OnIdleMessageLoop(CloseTheDialog);
             sim::OnSleep(PauseBriefly);
@@ -286,7 +293,8 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
                 EXPECT_EQ(sim::Narrow(box.text), kStartError);
             // A start that ended with the box leaves the dialog to the end of the process.
             if (boxes.empty()) {
-                EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr))) << "the dialog was not closed";
+                EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr)))
+                    << "the dialog was not closed";
             }
             ExpectOnlyAcceptedValues();
         });
