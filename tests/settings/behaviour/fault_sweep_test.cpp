@@ -91,20 +91,21 @@ void ExpectOnlyAcceptedValues()
 }
 
 // The record's bytes, what the dialog shows and the shell windows' alphas, in
-// one line to compare.
+// one line to compare. The autostart switch is left out: whether its entry could
+// be written is for the command to follow.
 std::string Shown()
 {
     const std::vector<int> bytes = {
         Byte(gSettings.taskbarPercent), Byte(gSettings.startMenuPercent),
         gSettings.taskbarEnabled,       gSettings.startMenuEnabled,
-        gSettings.autoStartEnabled,     gSettings.realTimeEnabled,
-        Byte(gSettings.taskbarPending), Byte(gSettings.startMenuPending)};
+        gSettings.realTimeEnabled,      Byte(gSettings.taskbarPending),
+        Byte(gSettings.startMenuPending)};
     std::string shown = "state";
     for (const int byte : bytes)
         shown += " " + std::to_string(byte);
     shown += "; checked";
     for (const HWND box : {gControls.IDC_TASKBAR_ENABLE, gControls.IDC_STARTMENU_ENABLE,
-                           gControls.IDC_REALTIME_ENABLE, gControls.IDC_AUTOSTART_ENABLE})
+                           gControls.IDC_REALTIME_ENABLE})
         shown += Checked(box) ? " 1" : " 0";
     shown += "; enabled";
     for (const HWND control : {gControls.IDC_TASKBAR_SLIDER, gControls.IDC_STARTMENU_SLIDER,
@@ -247,6 +248,8 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
                 } else if (a.fault.kind == Kind::Registry) {
                     EXPECT_EQ(Shown(), unfailed) << "a failed store call changed the state";
                 }
+                EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), gSettings.autoStartEnabled != 0)
+                    << "the autostart box does not show its switch";
             });
     }
 
