@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct Fault {
 struct Attempt {
     Fault fault;
     bool met;    // the operation made the call that was to fail
-    int result;  // what the operation answered, a bool as 0 or 1
+    int result;  // what the operation answered, a bool as 0 or 1; -1 when a failure escaped it
 };
 
 // The registry calls that sim::FailRegistryCall counts.
