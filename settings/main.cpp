@@ -2,6 +2,7 @@
 // worker beside the message loop, and the end of the worker.
 #include "build_version.h"
 #include "error_box.h"
+#include "product_record.h"
 #include "realtime_worker.h"
 #include "resource.h"
 #include "settings_dialog.h"

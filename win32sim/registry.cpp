@@ -106,6 +106,14 @@ bool IsTextWithOneTerminator(DWORD type, const BYTE* data, DWORD size)
     return true;
 }
 
+// Logs the call and answers whether it is to fail, by its name or as the nth
+// registry call of any name. Both counts go on in either case.
+bool EnterCounted(const char* name)
+{
+    const bool failByName = Enter(name);
+    return TakeRegistryFault() || failByName;
+}
+
 HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
 {
     const ULONG_PTR id = state.nextKey++;
@@ -120,7 +128,7 @@ using namespace sim::detail;
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
-    if (Enter("RegOpenKeyExW"))
+    if (EnterCounted("RegOpenKeyExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -139,7 +147,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PH
 LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM,
                                LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition)
 {
-    if (Enter("RegCreateKeyExW"))
+    if (EnterCounted("RegCreateKeyExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -160,7 +168,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                 LPBYTE data, LPDWORD dataSize)
 {
-    if (Enter("RegQueryValueExW"))
+    if (EnterCounted("RegQueryValueExW"))
         return ERROR_ACCESS_DENIED;
     if (reserved != nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
@@ -191,7 +199,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, L
 LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data,
                               DWORD dataSize)
 {
-    if (Enter("RegSetValueExW"))
+    if (EnterCounted("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
@@ -214,7 +222,7 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, co
 
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
-    if (Enter("RegDeleteValueW"))
+    if (EnterCounted("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);

@@ -27,6 +27,13 @@ void OnCall(void (*hook)(const char* name));
 void FailCall(const std::string& name, int skip = 0);
 // The nth array allocation from now on (1 = the next) throws std::bad_alloc.
 void FailAllocation(int nth);
+// The nth registry call from now on (1 = the next), whatever its name, fails
+// as FailCall makes it fail; once. RegCloseKey is not counted: Windows fails a
+// close only for a handle that is not open, so there is nothing to make fail.
+void FailRegistryCall(int nth);
+// True while a fault set by FailRegistryCall or FailAllocation waits for its
+// call: the code run since has made fewer such calls.
+bool FaultPending();
 // Array allocations (the programs' text buffers) made and not yet freed.
 int LiveArrayAllocations();
 // A limited user: creating keys, setting and deleting values under this root fail.

@@ -7,7 +7,19 @@ namespace sim::detail {
 
 namespace {
 std::atomic<int> gAllocationCountdown{0};
+std::atomic<int> gRegistryCountdown{0};
 std::atomic<int> gLiveArrays{0};
+
+// Counts one use down; true for the use that brings it from 1 to 0.
+bool TakeFault(std::atomic<int>& countdown)
+{
+    int current = countdown.load();
+    while (current > 0) {
+        if (countdown.compare_exchange_weak(current, current - 1))
+            return current == 1;
+    }
+    return false;
+}
 }
 
 bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const
@@ -90,12 +102,12 @@ std::u16string ToU16(LPCWSTR text)
 
 bool TakeAllocationFault()
 {
-    int current = gAllocationCountdown.load();
-    while (current > 0) {
-        if (gAllocationCountdown.compare_exchange_weak(current, current - 1))
-            return current == 1;
-    }
-    return false;
+    return TakeFault(gAllocationCountdown);
+}
+
+bool TakeRegistryFault()
+{
+    return TakeFault(gRegistryCountdown);
 }
 
 }  // namespace sim::detail
@@ -128,6 +140,7 @@ void Reset()
     state.onSleep = nullptr;
     ResetWindows(state);
     gAllocationCountdown = 0;
+    gRegistryCountdown = 0;
 }
 
 void ClearCallLog()
@@ -161,6 +174,16 @@ void OnCall(void (*hook)(const char* name))
 void FailAllocation(int nth)
 {
     gAllocationCountdown = nth;
+}
+
+void FailRegistryCall(int nth)
+{
+    gRegistryCountdown = nth;
+}
+
+bool FaultPending()
+{
+    return gAllocationCountdown.load() > 0 || gRegistryCountdown.load() > 0;
 }
 
 int LiveArrayAllocations()

@@ -96,6 +96,8 @@ State& GetState();
 
 // Logs the call and answers whether it is to fail.
 bool Enter(const char* name);
+// Counts one registry call against FailRegistryCall; true for the one to fail.
+bool TakeRegistryFault();
 
 [[noreturn]] void Unsupported(const char* what);
 // A message that neither a procedure nor a model of the stand-in answers would

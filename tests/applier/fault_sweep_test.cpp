@@ -1,0 +1,119 @@
+// Deriza's operations with each registry call and each allocation failed in
+// turn: nothing is left open, nothing is written, and the count of successes
+// holds only the windows that really changed.
+#include "applier_test.h"
+
+#include "fault_sweep.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using applier_test::ApplierTest;
+using fault_sweep::Attempt;
+
+class ApplierFaultSweep : public ApplierTest {
+protected:
+    // The shell's windows and two windows of other programs, all left
+    // transparent by an earlier setting, and a store that switches all on.
+    void PrepareDesktop()
+    {
+        sim::Reset();
+        windows_ = {CreateLeftover(L"Shell_TrayWnd"), CreateLeftover(L"DV2ControlHost"),
+                    CreateLeftover(L"Progman"), CreateLeftover(L"Notepad"),
+                    CreateLeftover(L"CabinetWClass")};
+        Store(L"Taskbar_Enable", L"True");
+        Store(L"Taskbar_Percents", L"70");
+        Store(L"StartMenu_Enable", L"True");
+        Store(L"StartMenu_Percents", L"75");
+        Store(L"General_Enable", L"True");
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", L"40");
+        StartProcess(5, 1);
+        // A rate that could not be read leaves the pause of one second and an
+        // endless cycle; the first pause ends it.
+        sim::ThrowOnSleep(1);
+    }
+
+    int ChangedWindows() const
+    {
+        int changed = 0;
+        for (const HWND hwnd : windows_)
+            changed += Look(hwnd) != "untouched";
+        return changed;
+    }
+
+    std::string Looks() const
+    {
+        std::string looks;
+        for (const HWND hwnd : windows_)
+            looks += Look(hwnd) + "; ";
+        return looks;
+    }
+
+    // The all-windows pass counts itself only when it ended after its single pass.
+    static bool GeneralPassEnded()
+    {
+        return CountCalls("EnumWindows") == 1 && sim::Sleeps().empty();
+    }
+
+    static void ExpectNothingWritten()
+    {
+        for (const std::string& call : sim::CallLog()) {
+            EXPECT_TRUE(call != "RegCreateKeyExW" && call != "RegSetValueExW" &&
+                        call != "RegDeleteValueW")
+                << "the applier wrote to the store: " << call;
+        }
+    }
+
+    std::vector<HWND> windows_;
+};
+
+TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
+{
+    const struct {
+        const char* operation;
+        std::function<int()> run;
+        std::function<void(const Attempt&)> check;
+    } operations[] = {
+        {"ApplyStoredTarget",
+         [] {
+             return ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                                      L"Shell_TrayWnd");
+         },
+         // Every call of the target is a read of its switch or its percent; a read
+         // that fails leaves the target alone.
+         [this](const Attempt& a) {
+             EXPECT_EQ(a.result, a.met ? 0 : 1);
+             EXPECT_EQ(Looks(), std::string(a.met ? "untouched" : "alpha 179") +
+                                    "; untouched; untouched; untouched; untouched; ");
+         }},
+        {"ApplyGeneralOpacity with rate 0", [] { return RunGeneral(); },
+         [this](const Attempt& a) {
+             EXPECT_EQ(a.result, a.met ? 0 : 1);
+             EXPECT_EQ(SuccessCount, ChangedWindows()) << Looks();
+             if (!a.met) {
+                 EXPECT_EQ(Looks(), "untouched; untouched; untouched; alpha 102; alpha 102; ");
+             }
+         }},
+        {"WinMain", [] { return RunDeriza(); },
+         [this](const Attempt& a) {
+             EXPECT_EQ(a.result, ChangedWindows() + (GeneralPassEnded() ? 1 : 0)) << Looks();
+             if (!a.met) {
+                 EXPECT_EQ(a.result, 5);
+                 EXPECT_EQ(Looks(), "alpha 179; alpha 192; untouched; alpha 102; alpha 102; ");
+             }
+         }},
+    };
+    for (const auto& o : operations) {
+        fault_sweep::Sweep(o.operation, [this] { PrepareDesktop(); }, o.run,
+                           [&](const Attempt& a) {
+                               ExpectNothingWritten();
+                               o.check(a);
+                           });
+    }
+}
+
+}  // namespace
