@@ -52,13 +52,14 @@ void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuff
         (void)ReadPercent(target.legacyPercentValue, text, target.percent);
     // Rewritten in its normal form, then shown on the slider and beside it.
     const OpacityPercent percent = target.percent.load(std::memory_order_relaxed);
-    percentBuffer.Store(target.names.percentValue, percent);
+    const bool stored = percentBuffer.Store(target.names.percentValue, percent);
     MoveThumb(target, percent);
     percentBuffer.Show(target.percentText, percent);
-    // The legacy value goes in any case, so that an older text cannot come back
-    // later; but only once its percentage is stored under the new name: a program
-    // ended in between then leaves the value twice rather than not at all.
-    if (target.legacyPercentValue != nullptr)
+    // The legacy value goes, so that an older text cannot come back later; but
+    // only once its percentage stands under the new name: a program ended in
+    // between, or a write that failed, then leaves the value twice rather than
+    // not at all.
+    if (target.legacyPercentValue != nullptr && (present || stored))
         (void)RemoveStoredValue(Hive::User, SettingsKey, target.legacyPercentValue);
 }
 

@@ -11,10 +11,10 @@ constexpr std::size_t kPercentTextUnits = 6;
 
 PercentText::PercentText() : text_(buffer_.Allocate(kPercentTextUnits)) {}
 
-void PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
+bool PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
 {
     (void)wsprintfW(text_, L"%d", static_cast<int>(percent));
-    (void)WriteStoredText(Hive::User, SettingsKey, valueName, text_);
+    return WriteStoredText(Hive::User, SettingsKey, valueName, text_);
 }
 
 void PercentText::Show(HWND control, OpacityPercent percent)

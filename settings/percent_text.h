@@ -12,8 +12,8 @@ public:
     // Throws std::bad_alloc when memory runs out.
     PercentText();
 
-    // Under SettingsKey in the user's hive; a failed write is not noticed.
-    void Store(LPCWSTR valueName, OpacityPercent percent);
+    // Under SettingsKey in the user's hive; true when the value was written.
+    bool Store(LPCWSTR valueName, OpacityPercent percent);
     void Show(HWND control, OpacityPercent percent);
 
 private:

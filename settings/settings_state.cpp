@@ -82,7 +82,7 @@ bool CommitTargetPercent(const Target& target, bool fromSlider)
         target.percent.store(percent, std::memory_order_relaxed);
         {  // the text's buffer is gone before the window is touched
             PercentText text;
-            text.Store(target.names.percentValue, percent);
+            (void)text.Store(target.names.percentValue, percent);  // a failed write is not noticed
             text.Show(target.percentText, percent);
         }
 

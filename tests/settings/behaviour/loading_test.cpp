@@ -250,6 +250,28 @@ TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
+TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
+{
+    // The first write is the taskbar's switch, the second its percentage.
+    ASSERT_TRUE(Reopen([] {
+        Store(L"Percents", L"40");
+        sim::FailCall("RegSetValueExW", 1);
+    }));
+    EXPECT_EQ(Stored(L"Taskbar_Percents"), kAbsent);
+    EXPECT_EQ(Stored(L"Percents"), "40");
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "40%");
+
+    // A present current value makes the legacy one useless: it goes even when
+    // the rewrite fails.
+    ASSERT_TRUE(Reopen([] {
+        Store(L"Taskbar_Percents", L"55");
+        Store(L"Percents", L"40");
+        sim::FailCall("RegSetValueExW", 1);
+    }));
+    EXPECT_EQ(Stored(L"Taskbar_Percents"), "55");
+    EXPECT_EQ(Stored(L"Percents"), kAbsent);
+}
+
 TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuotedWhereItCanStart)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
