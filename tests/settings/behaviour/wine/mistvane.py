@@ -21,8 +21,11 @@ STARTMENU_CONTROLS = (names.IDC_STARTMENU_LABEL, names.IDC_STARTMENU_SLIDER,
 
 
 def alpha_for(percent):
-    """The alpha that a percentage gives; None for 100, which removes the style."""
-    return None if percent == 100 else 255 - ((100 - percent) * 255) // 100
+    """The alpha that a percentage gives; None for 100, which removes the style.
+    For the positions that a drag reaches, known only at run time. It states the
+    rule as the user meets it, percent × 255 / 100 rounded up, rather than the
+    programs' way through the fade level, so that the two check each other."""
+    return None if percent == 100 else -(-percent * 255 // 100)
 
 
 def start_menu_window(session):
