@@ -59,7 +59,7 @@ def wine_benchmarks(steps):
 
     with harness.WineSession('bench-settings') as s:
         f = s.fixture()
-        tray = f.find(names.TASKBAR_CLASS)
+        tray = f.wine_taskbar()
         app = mv.Mistvane(s)
 
         # Idle first, before anything has been applied.

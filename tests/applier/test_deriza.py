@@ -41,15 +41,12 @@ class DerizaUnderWine(unittest.TestCase):
             cls.fixture.create(names.STARTMENU_CLASS)
             cls.fixture.create(names.DESKTOP_CLASS)
             cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
-            cls.tray = cls.fixture.find(names.TASKBAR_CLASS)
+            cls.tray = cls.fixture.wine_taskbar()
             cls.start_menu = cls.fixture.find(names.STARTMENU_CLASS)
             cls.desktop = cls.fixture.find(names.DESKTOP_CLASS)
         except BaseException:
             cls.session.close()
             raise
-        if not cls.tray:
-            cls.session.close()
-            raise harness.HarnessError("Wine's explorer gave no Shell_TrayWnd")
 
     @classmethod
     def tearDownClass(cls):

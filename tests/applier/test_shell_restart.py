@@ -36,9 +36,7 @@ class ShellRestartUnderWine(unittest.TestCase):
         try:
             cls.fixture = cls.session.fixture()
             cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-            wine_taskbar = cls.fixture.find(names.TASKBAR_CLASS)
-            if wine_taskbar:
-                cls.fixture.end_owner(wine_taskbar)
+            cls.fixture.end_owner(cls.fixture.wine_taskbar())
             cls.fixture.create(names.DESKTOP_CLASS)
             cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
         except BaseException:

@@ -13,8 +13,12 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import names  # noqa: E402
 
 SOURCE_DIR = os.environ.get(
     'HAZE_SOURCE_DIR',
@@ -254,6 +258,19 @@ class Fixture:
 
     def find(self, cls):
         return self.command('find', cls)['hwnd']
+
+    def wine_taskbar(self, timeout=30):
+        """Wine's own taskbar window. Wine's explorer makes it when the session's
+        first program asks for the desktop, which can be a moment after the
+        fixture has started, so it is waited for, with a deadline."""
+        found = []
+
+        def made():
+            found[:] = [self.find(names.TASKBAR_CLASS)]
+            return bool(found[0])
+        if not wait_for(made, timeout):
+            raise HarnessError("Wine's explorer made no Shell_TrayWnd within %d s" % timeout)
+        return found[0]
 
     def find_title(self, title):
         return self.command('findtitle', title)['hwnd']

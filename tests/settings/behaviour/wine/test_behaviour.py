@@ -18,8 +18,7 @@ class ButtonsAndCheckBoxes(unittest.TestCase):
     def test_each_control_on_windows_xp(self):
         with harness.WineSession('mistvane-buttons') as s:
             f = s.fixture()
-            tray = f.find(names.TASKBAR_CLASS)
-            self.assertTrue(tray, "Wine's taskbar window")
+            tray = f.wine_taskbar()
             start = mv.start_menu_window(s)
             app = mv.Mistvane(s, applier=True)
 
@@ -95,7 +94,7 @@ class ButtonsAndCheckBoxes(unittest.TestCase):
 
     def test_keyboard_arrows_on_the_focused_slider(self):
         with harness.WineSession('mistvane-keys') as s:
-            tray = s.fixture().find(names.TASKBAR_CLASS)
+            tray = s.fixture().wine_taskbar()
             app = mv.Mistvane(s)
             # A click on the thumb gives the slider the focus and leaves it where it is.
             x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
@@ -140,7 +139,7 @@ LOADING_ROWS = [
 class LoadingASeededStore(unittest.TestCase):
     def test_rows_of_the_loading_table(self):
         with harness.WineSession('mistvane-loading') as s:
-            tray = s.fixture().find(names.TASKBAR_CLASS)
+            tray = s.fixture().wine_taskbar()
             start = mv.start_menu_window(s)
             for before, after in LOADING_ROWS:
                 with self.subTest(before=before):
@@ -215,7 +214,7 @@ class LoadingASeededStore(unittest.TestCase):
 class WindowsTwoThousand(unittest.TestCase):
     def test_start_menu_is_hidden_and_left_alone(self):
         with harness.WineSession('mistvane-win2k') as s:
-            tray = s.fixture().find(names.TASKBAR_CLASS)
+            tray = s.fixture().wine_taskbar()
             start = mv.start_menu_window(s)
             mv.seed(s, {names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '30'})
             app = mv.Mistvane(s, version='win2k')
@@ -246,6 +245,9 @@ class StoppedShell(unittest.TestCase):
     def test_apply_now_returns_and_the_dialog_still_answers(self):
         with harness.WineSession('mistvane-stopped-shell') as s:
             f = s.fixture()
+            # Wine's own taskbar is there first, so that the stopped one is the
+            # later window of the class, which the look-up finds.
+            f.wine_taskbar()
             start = mv.start_menu_window(s)
             app = mv.Mistvane(s)
             with harness.stopped_program(s, [names.TASKBAR_CLASS]) as (tray,):

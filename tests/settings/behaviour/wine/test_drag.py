@@ -59,7 +59,7 @@ class Dragging(unittest.TestCase):
 
     def test_without_real_time_mode_a_drag_is_stored_and_shown_only(self):
         with harness.WineSession('mistvane-drag') as s:
-            windows = {'taskbar': s.fixture().find(names.TASKBAR_CLASS),
+            windows = {'taskbar': s.fixture().wine_taskbar(),
                        'start menu': mv.start_menu_window(s)}
             app = mv.Mistvane(s)
             self.assertTrue(app.enabled(names.IDC_APPLY_NOW))
@@ -77,7 +77,7 @@ class Dragging(unittest.TestCase):
 
     def test_in_real_time_mode_the_alpha_follows_before_the_button_is_released(self):
         with harness.WineSession('mistvane-realtime') as s:
-            windows = {'taskbar': s.fixture().find(names.TASKBAR_CLASS),
+            windows = {'taskbar': s.fixture().wine_taskbar(),
                        'start menu': mv.start_menu_window(s)}
             app = mv.Mistvane(s)
             app.click(names.IDC_REALTIME_ENABLE)

@@ -27,7 +27,7 @@ class ShellRestart(unittest.TestCase):
         explorer and the fixture's start menu."""
         f = session.fixture()
         if windows is None:
-            f.end_owner(f.find(names.TASKBAR_CLASS))
+            f.end_owner(f.wine_taskbar())
             windows = [hwnd for hwnd in (f.find(names.STARTMENU_CLASS),) if hwnd]
         for hwnd in windows:
             f.destroy(hwnd)

@@ -18,7 +18,7 @@ class BothPrograms(unittest.TestCase):
     def test_applier_reads_only_whole_values_while_the_dialog_commits(self):
         with harness.WineSession('mistvane-deriza') as s:
             f = s.fixture()
-            tray = f.find(names.TASKBAR_CLASS)
+            tray = f.wine_taskbar()
             start = mv.start_menu_window(s)
             s.set_version('Deriza.exe', 'winxp')
             applier = s.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
