@@ -11,10 +11,9 @@
 #include <vector>
 
 const char kAbsent[] = "(absent)";
+const char kStartErrorText[] = "Haze Overdeck 启动出错！";
 
 namespace {
-
-const char kStartError[] = "Haze Overdeck 启动出错！";
 
 std::string TextOrAbsent(HKEY root, LPCWSTR key, LPCWSTR name)
 {
@@ -36,17 +35,35 @@ void SettingsDialogTest::TearDown()
     CheckWhatTheCaseLeft();
 }
 
-void SettingsDialogTest::StartFresh()
+ShellWindows StartFreshSystem()
 {
     sim::Reset();
     gSystemVersion = SystemVersion{5, 1};
     ClearSettingsState();
     gControls = ControlHandles{};
+    const ShellWindows shell = {sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW),
+                                sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW)};
+    RegisterMainDialog();
+    return shell;
+}
+
+bool OpeningReportedNothing()
+{
+    const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+    if (boxes.empty())
+        return true;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(sim::Narrow(boxes[0].text), kStartErrorText);
+    return false;
+}
+
+void SettingsDialogTest::StartFresh()
+{
+    const ShellWindows shell = StartFreshSystem();
+    taskbar_ = shell.taskbar;
+    startMenu_ = shell.startMenu;
     dialog_ = nullptr;
     reportedBoxes_ = 0;
-    taskbar_ = sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
-    startMenu_ = sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
-    RegisterMainDialog();
     liveArraysAtStart_ = sim::LiveArrayAllocations();
 }
 
@@ -70,14 +87,8 @@ bool SettingsDialogTest::Open()
     (void)ShowWindow(dialog_, SW_SHOW);
     EXPECT_NE(gControls.IDC_RESTORE_ALL, nullptr) << "the controls were not looked up";
     sim::ClearCallLog();
-
-    const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
-    reportedBoxes_ = boxes.size();
-    if (boxes.empty())
-        return true;
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(sim::Narrow(boxes[0].text), kStartError);
-    return false;
+    reportedBoxes_ = sim::MessageBoxes().size();
+    return OpeningReportedNothing();
 }
 
 bool SettingsDialogTest::Reopen(const std::function<void()>& seed)

@@ -16,6 +16,21 @@
 #include <string>
 
 extern const char kAbsent[];
+// The text of the box that a failed start of the dialog shows.
+extern const char kStartErrorText[];
+
+// A fresh Windows XP as the program finds it at its start: the stand-in reset,
+// the settings record and the control handles all 0, the shell's taskbar and
+// start menu, and IDD_MAIN registered. The store is empty.
+struct ShellWindows {
+    HWND taskbar;
+    HWND startMenu;
+};
+ShellWindows StartFreshSystem();
+
+// After the dialog's creation: true when it reported nothing; false after its
+// one box, which must be the start error.
+bool OpeningReportedNothing();
 
 class SettingsDialogTest : public testing::Test {
 protected:

@@ -27,7 +27,6 @@ namespace {
 using fault_sweep::Attempt;
 using fault_sweep::Kind;
 
-const char kStartError[] = "Haze Overdeck 启动出错！";
 // Long enough that reading the entry back takes the store's second buffer.
 const WCHAR kFolder[] = L"C:\\Program Files\\Haze Overdeck";
 const WCHAR kApplier[] = L"C:\\Program Files\\Haze Overdeck\\Deriza.exe";
@@ -158,13 +157,7 @@ protected:
     // the autostart entry present.
     static void FreshSystem()
     {
-        sim::Reset();
-        gSystemVersion = SystemVersion{5, 1};
-        ClearSettingsState();
-        gControls = ControlHandles{};
-        (void)sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW);
-        (void)sim::CreateTopLevel(L"DV2ControlHost", WS_EX_TOOLWINDOW);
-        RegisterMainDialog();
+        (void)StartFreshSystem();
         sim::SetCurrentDirectory(kFolder);
         sim::AddFile(kApplier);
         Store(L"Taskbar_Enable", L"True");
@@ -180,12 +173,7 @@ protected:
     {
         (void)CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, SettingsDialogProc,
                                  0);
-        const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
-        EXPECT_LE(boxes.size(), 1u);
-        if (boxes.empty())
-            return true;
-        EXPECT_EQ(sim::Narrow(boxes[0].text), kStartError);
-        return false;
+        return OpeningReportedNothing();
     }
 
     static void FreshDialog(const std::function<void()>& before)
@@ -297,7 +285,7 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
             // Only the loading's own buffers end the start, with the start error.
             EXPECT_LE(boxes.size(), AllocationMet(a) ? 1u : 0u);
             for (const sim::MessageBoxCall& box : boxes)
-                EXPECT_EQ(sim::Narrow(box.text), kStartError);
+                EXPECT_EQ(sim::Narrow(box.text), kStartErrorText);
             // A start that ended with the box leaves the dialog to the end of the process.
             if (boxes.empty()) {
                 EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr)))
