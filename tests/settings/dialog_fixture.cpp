@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "commands.h"
 #include "main_dialog.h"
 #include "resource.h"

@@ -4,6 +4,7 @@
 // values that the programs accept.
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "build_version.h"
 #include "commands.h"
 #include "fault_sweep.h"
