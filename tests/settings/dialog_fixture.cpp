@@ -133,6 +133,17 @@ std::string AutoStartEntry()
     return TextOrAbsent(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName);
 }
 
+std::string UserAutoStartEntry()
+{
+    return TextOrAbsent(HKEY_CURRENT_USER, RunKey, kAutoStartValueName);
+}
+
+void PlaceProgramIn(const std::u16string& folder)
+{
+    const std::u16string program = folder + u"\\Mistvane.exe";
+    sim::SetModuleFileName(reinterpret_cast<LPCWSTR>(program.c_str()));
+}
+
 std::string Text(HWND control)
 {
     WCHAR buffer[128];
