@@ -164,10 +164,14 @@ void WINAPI Sleep(DWORD milliseconds)
 namespace {
 
 // The file's path as AddFile gave it, for that path or another name of the
-// file, letter case ignored; false when there is no such file. The caller
-// holds the state's mutex.
+// file, letter case ignored; false when there is no such file. The running
+// program's own file is there too. The caller holds the state's mutex.
 bool FindFile(const State& state, const std::u16string& wanted, std::u16string* file)
 {
+    if (SameName(wanted, state.moduleFileName)) {
+        *file = state.moduleFileName;
+        return true;
+    }
     for (const std::u16string& path : state.files) {
         if (SameName(wanted, path)) {
             *file = path;
