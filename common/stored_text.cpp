@@ -4,11 +4,6 @@
 
 namespace {
 
-WCHAR AsciiLower(WCHAR c)
-{
-    return (c >= L'A' && c <= L'Z') ? static_cast<WCHAR>(c - L'A' + L'a') : c;
-}
-
 bool IsDecimalDigit(WCHAR c)
 {
     return c >= L'0' && c <= L'9';
@@ -28,13 +23,7 @@ unsigned DecimalValue(LPCWSTR text)
 bool IsTrueText(LPCWSTR text)
 {
     try {
-        static const WCHAR kTrue[] = L"true";
-        std::size_t i = 0;
-        for (; kTrue[i] != L'\0'; ++i) {
-            if (AsciiLower(text[i]) != kTrue[i])
-                return false;
-        }
-        return text[i] == L'\0';
+        return SameTextIgnoringCase(text, L"True");
     } catch (...) {
         return false;
     }

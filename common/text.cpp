@@ -1,11 +1,28 @@
 #include "text.h"
 
+namespace {
+
+WCHAR AsciiLower(WCHAR c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<WCHAR>(c - L'A' + L'a') : c;
+}
+
+}  // namespace
+
 std::size_t TextLength(LPCWSTR text)
 {
     std::size_t length = 0;
     while (text[length] != L'\0')
         ++length;
     return length;
+}
+
+bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
+{
+    std::size_t i = 0;
+    while (first[i] != L'\0' && AsciiLower(first[i]) == AsciiLower(second[i]))
+        ++i;
+    return AsciiLower(first[i]) == AsciiLower(second[i]);
 }
 
 WCHAR* NewText(std::size_t units)

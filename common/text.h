@@ -8,6 +8,10 @@
 // Number of characters before the terminator.
 std::size_t TextLength(LPCWSTR text);
 
+// True when both texts are the same, letters A to Z compared without regard
+// to case.
+bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second);
+
 // A new buffer of `units` code units; throws std::bad_alloc when memory runs out.
 // The caller hands it to a TextHolder, which frees it.
 WCHAR* NewText(std::size_t units);

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "autostart_entry.h"
 #include "control_handles.h"
 #include "resource.h"
 #include "settings_state.h"
@@ -42,40 +43,30 @@ bool SetBothTargets(bool recommended)
 }
 
 // Without a working folder, or with an applier path that nothing could be
-// started from, there is nothing worth writing.
-void WriteAutoStartEntry()
+// started from, there is nothing worth writing. A user who may not write the
+// machine-wide hive gets an entry of their own, which serves that user alone;
+// the store tells only that a write failed, so any failure counts.
+void RegisterAutoStart()
 {
     TextHolder path;
     if (!BuildApplierPath(path) || !IsStartablePath(path.Text()))
         return;
-    TextHolder entry;
-    MakeAutoStartEntry(path.Text(), entry);
-    path.Release();
-    (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
+    if (WriteAutoStartEntry(Hive::Machine, path.Text())) {
+        // The machine-wide entry serves this user too; with both, the applier
+        // would start twice at this user's log-on.
+        (void)RemoveAutoStartEntry(Hive::User);
+    } else {
+        (void)WriteAutoStartEntry(Hive::User, path.Text());
+    }
 }
 
 }  // namespace
-
-bool AutoStartEntryPresent(TextHolder& text)
-{
-    const bool present = ReadStoredText(Hive::Machine, RunKey, kAutoStartValueName, text);
-    text.Release();
-    return present;
-}
 
 void ShowAutoStart(bool on)
 {
     gSettings.autoStartEnabled = on ? 1 : 0;
     (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK,
                        on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void MakeAutoStartEntry(LPCWSTR applierPath, TextHolder& entry)
-{
-    // Unquoted, a path with blanks lets the system try each shorter prefix as a
-    // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
-    WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
-    (void)wsprintfW(text, L"\"%s\"", applierPath);
 }
 
 bool RouteCommand(WPARAM wParam)
@@ -156,13 +147,15 @@ bool ToggleAutoStart()
         // so that the mark shows the flag.
         const bool on = gSettings.autoStartEnabled == 0;
         ShowAutoStart(on);
-        if (on)
-            WriteAutoStartEntry();
-        else
-            (void)RemoveStoredValue(Hive::Machine, RunKey, kAutoStartValueName);
-        // A user without administrator rights may neither write nor remove the
+        if (on) {
+            RegisterAutoStart();
+        } else {
+            for (const Hive hive : kAutoStartHives)
+                (void)RemoveAutoStartEntry(hive);
+        }
+        // A user without administrator rights may not remove the machine-wide
         // entry, and without a startable path nothing was written: the flag and
-        // the mark end as the entry is, whatever the click asked for.
+        // the mark end as the entries are, whatever the click asked for.
         TextHolder text;
         ShowAutoStart(AutoStartEntryPresent(text));
         return true;

@@ -1,5 +1,6 @@
 #include "loading.h"
 
+#include "autostart_entry.h"
 #include "commands.h"
 #include "control_handles.h"
 #include "percent_text.h"
@@ -82,28 +83,55 @@ void DisableStartMenu(PercentText& percentBuffer)
     (void)ShowWindow(gControls.IDC_STARTMENU_UNSUPPORTED, SW_SHOW);
 }
 
-// An entry is refreshed with the current applier path, so that it follows the
-// folder that the program now runs from.
+// An entry is judged by the file that it names, so that the loading never
+// points it at a file that the user did not choose and never removes another
+// install's entry. One that names the applier beside the program, or a file
+// that has gone (a folder moved or renamed), is rewritten to the applier
+// beside the program where there is one, and removed where there is none; one
+// that names any other file that exists is left as it is.
+void JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
+{
+    TextHolder named;
+    if (!ReadAutoStartPath(hive, text, named))
+        return;
+    if (PathFileExistsW(named.Text()) && !SameFile(named.Text(), applierPath))
+        return;
+    if (applierThere)
+        (void)WriteAutoStartEntry(hive, applierPath);
+    else
+        (void)RemoveAutoStartEntry(hive);
+}
+
+// Both entries for one file would start the applier twice at this user's
+// log-on; the machine-wide one serves this user too.
+void RemoveDuplicateUserEntry(TextHolder& text)
+{
+    TextHolder machinePath;
+    TextHolder userPath;
+    if (ReadAutoStartPath(Hive::Machine, text, machinePath) &&
+        ReadAutoStartPath(Hive::User, text, userPath) &&
+        SameFile(machinePath.Text(), userPath.Text()))
+        (void)RemoveAutoStartEntry(Hive::User);
+}
+
+// Without a folder nothing can be judged, and the entries stay as they are.
+// The box then shows what is stored, also where a change was refused, and it
+// can be used only where the applier lies beside the program.
 void LoadAutoStart(TextHolder& text)
 {
     TextHolder path;
-    if (!BuildApplierPath(path)) {
-        (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
-        return;
+    const bool folder = BuildApplierPath(path);
+    // An applier that could never be started from an entry counts as none.
+    const bool applierThere =
+        folder && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
+    if (folder) {
+        for (const Hive hive : kAutoStartHives)
+            JudgeAutoStartEntry(hive, path.Text(), applierThere, text);
+        RemoveDuplicateUserEntry(text);
     }
-    // An entry that could never start the applier is as stale as one whose
-    // applier has gone.
-    if (!IsStartablePath(path.Text()) || !PathFileExistsW(path.Text())) {
-        (void)RemoveStoredValue(Hive::Machine, RunKey, kAutoStartValueName);
+    ShowAutoStart(AutoStartEntryPresent(text));
+    if (!applierThere)
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
-        return;
-    }
-    if (!AutoStartEntryPresent(text))
-        return;
-    ShowAutoStart(true);
-    TextHolder entry;
-    MakeAutoStartEntry(path.Text(), entry);
-    (void)WriteStoredText(Hive::Machine, RunKey, kAutoStartValueName, entry.Text());
 }
 
 }  // namespace

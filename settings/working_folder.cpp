@@ -2,9 +2,9 @@
 
 namespace {
 
-// A path of at most 520 characters, the trailing backslash included, and its terminator.
-constexpr DWORD kFolderCapacity = 520;
-constexpr std::size_t kFolderUnits = kFolderCapacity + 1;
+// The program file's path, of at most 520 characters, and its terminator. The
+// folder, a part of it, fits in the same buffer.
+constexpr DWORD kFolderUnits = 521;
 
 const WCHAR kApplierName[] = L"Deriza.exe";
 constexpr std::size_t kApplierNameLength = sizeof kApplierName / sizeof kApplierName[0] - 1;
@@ -15,18 +15,23 @@ bool GetWorkingFolder(TextHolder& folder)
 {
     try {
         WCHAR* const text = folder.Allocate(kFolderUnits);
-        // A directory that does not fit is not copied: the answer is then the
-        // size it would need, terminator included, and the buffer holds nothing.
-        const DWORD length = GetCurrentDirectoryW(kFolderCapacity, text);
-        if (length == 0 || length >= kFolderCapacity) {
+        // Not the current directory: a shortcut's "Start in" or a command
+        // prompt elsewhere would then choose which applier runs at log-on.
+        // Windows 2000 and XP answer a name that does not fit with the
+        // buffer's size, cut off, with neither terminator nor error code;
+        // later systems terminate it. The size tells on all of them.
+        const DWORD length = GetModuleFileNameW(nullptr, text, kFolderUnits);
+        DWORD end = length < kFolderUnits ? length : 0;
+        // The folder keeps the backslash before the file's name. A name
+        // without one would leave a folder that is no folder at all, and an
+        // applier path that the current directory resolves.
+        while (end > 0 && text[end - 1] != L'\\')
+            --end;
+        if (end == 0) {
             folder.Release();
             return false;
         }
-        // Only a drive root comes with its backslash already.
-        if (text[length - 1] != L'\\') {
-            text[length] = L'\\';
-            text[length + 1] = L'\0';
-        }
+        text[end] = L'\0';
         return true;
     } catch (...) {
         folder.Release();
@@ -51,7 +56,7 @@ bool IsStartablePath(LPCWSTR path)
     // A program started from a command line, as the entries under the Run key
     // are, has its name limited to MAX_PATH characters, terminator included;
     // the quotation marks around the name do not count. So the applier's path
-    // may have at most 259 characters: from a current directory of 249
-    // characters (before the backslash) on, nothing would start.
+    // may have at most 259 characters: from a folder of 249 characters
+    // (before the backslash) on, nothing would start.
     return TextLength(path) < MAX_PATH;
 }

@@ -1,12 +1,14 @@
-// Mistvane's working folder and the path of the start-up applier in it.
+// Mistvane's working folder, the folder of its own program file, and the path
+// of the start-up applier in it.
 #pragma once
 
 #include "text.h"
 
 #include <windows.h>
 
-// The current directory with a trailing backslash. True with the folder in
-// `folder`; false with `folder` empty.
+// The folder that holds the program file, with its trailing backslash,
+// wherever the program was started from. True with the folder in `folder`;
+// false with `folder` empty.
 bool GetWorkingFolder(TextHolder& folder);
 
 // The working folder followed by "Deriza.exe". True with the path in `path`;

@@ -1,5 +1,5 @@
-// KERNEL32 and SHLWAPI functions: system version, current directory, threads,
-// Sleep and file existence.
+// KERNEL32 and SHLWAPI functions: system version, current directory, the
+// program file's name, threads, Sleep, file existence and long file names.
 #include "state.h"
 
 #include <atomic>
@@ -62,6 +62,26 @@ DWORD WINAPI GetCurrentDirectoryW(DWORD length, LPWSTR buffer)
         return static_cast<DWORD>(directory.size() + 1);
     std::memcpy(buffer, directory.c_str(), 2 * (directory.size() + 1));
     return static_cast<DWORD>(directory.size());
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
+{
+    if (Enter("GetModuleFileNameW"))
+        return 0;
+    if (module != nullptr)
+        Unsupported("GetModuleFileNameW of a module other than the program file");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const std::u16string& name = state.moduleFileName;
+    // As Windows 2000 and XP do: a name that does not fit is cut off at the
+    // buffer's size, without a terminator and without an error code, and the
+    // answer is that size.
+    if (name.size() >= size) {
+        std::memcpy(buffer, name.c_str(), 2 * static_cast<std::size_t>(size));
+        return size;
+    }
+    std::memcpy(buffer, name.c_str(), 2 * (name.size() + 1));
+    return static_cast<DWORD>(name.size());
 }
 
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start,
@@ -141,18 +161,58 @@ void WINAPI Sleep(DWORD milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace {
+
+// The file's path as AddFile gave it, for that path or another name of the
+// file, letter case ignored; false when there is no such file. The running
+// program's own file is there too. The caller holds the state's mutex.
+bool FindFile(const State& state, const std::u16string& wanted, std::u16string* file)
+{
+    if (SameName(wanted, state.moduleFileName)) {
+        *file = state.moduleFileName;
+        return true;
+    }
+    for (const std::u16string& path : state.files) {
+        if (SameName(wanted, path)) {
+            *file = path;
+            return true;
+        }
+    }
+    for (const auto& name : state.shortNames) {
+        if (SameName(wanted, name.first))
+            return FindFile(state, name.second, file);
+    }
+    return false;
+}
+
+}  // namespace
+
 BOOL WINAPI PathFileExistsW(LPCWSTR path)
 {
     if (Enter("PathFileExistsW"))
         return FALSE;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const std::u16string wanted = ToU16(path);
-    for (const std::u16string& file : state.files) {
-        if (!NoCaseLess()(wanted, file) && !NoCaseLess()(file, wanted))
-            return TRUE;
-    }
-    return FALSE;
+    std::u16string file;
+    return FindFile(state, ToU16(path), &file) ? TRUE : FALSE;
+}
+
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
+{
+    if (Enter("GetLongPathNameW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    std::u16string file;
+    // Windows fails for a path that names nothing.
+    if (!FindFile(state, ToU16(shortPath), &file))
+        return 0;
+    // A buffer that is too small gets nothing; the answer is the length
+    // needed, terminator included.
+    if (file.size() + 1 > length)
+        return static_cast<DWORD>(file.size() + 1);
+    std::memcpy(longPath, file.c_str(), 2 * (file.size() + 1));
+    return static_cast<DWORD>(file.size());
 }
 
 namespace sim {
@@ -182,6 +242,20 @@ void AddFile(LPCWSTR path)
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     state.files.push_back(ToU16(path));
+}
+
+void SetModuleFileName(LPCWSTR path)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.moduleFileName = ToU16(path);
+}
+
+void AddShortName(LPCWSTR shortPath, LPCWSTR path)
+{
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.shortNames.emplace_back(ToU16(shortPath), ToU16(path));
 }
 
 std::vector<DWORD> Sleeps()

@@ -10,7 +10,8 @@
 namespace sim {
 
 // Everything back to a fresh system: Windows XP (5.1), empty registry, no
-// windows, current directory C:\Tools, no faults, empty call log.
+// windows, the program file C:\Tools\Mistvane.exe started from the current
+// directory C:\Tools, no faults, empty call log.
 void Reset();
 
 // ---- call log: the names of the platform calls made, in order
@@ -60,6 +61,12 @@ std::vector<std::string> MalformedWrites();
 void SetVersion(DWORD major, DWORD minor);
 void SetCurrentDirectory(LPCWSTR directory);
 void AddFile(LPCWSTR path);
+// The path of the program file, as GetModuleFileNameW(NULL, ...) answers it.
+void SetModuleFileName(LPCWSTR path);
+// Another name of a file that AddFile put in place, such as its 8.3 path:
+// PathFileExistsW finds the file by it, and GetLongPathNameW turns it into
+// the file's path.
+void AddShortName(LPCWSTR shortPath, LPCWSTR path);
 // Milliseconds of every Sleep call so far. Sleep does not really wait unless
 // RealSleep is set.
 std::vector<DWORD> Sleeps();

@@ -133,7 +133,9 @@ void Reset()
     state.major = 5;
     state.minor = 1;
     state.currentDirectory = u"C:\\Tools";
+    state.moduleFileName = u"C:\\Tools\\Mistvane.exe";
     state.files.clear();
+    state.shortNames.clear();
     state.sleeps.clear();
     state.realSleep = false;
     state.throwOnSleep = 0;

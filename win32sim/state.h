@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim::detail {
@@ -75,7 +76,10 @@ struct State {
     DWORD major = 5;
     DWORD minor = 1;
     std::u16string currentDirectory = u"C:\\Tools";
+    std::u16string moduleFileName = u"C:\\Tools\\Mistvane.exe";
     std::vector<std::u16string> files;
+    // Other names of files: an 8.3 path, and the file's path as AddFile gave it.
+    std::vector<std::pair<std::u16string, std::u16string>> shortNames;
     std::vector<DWORD> sleeps;
     bool realSleep = false;
     int throwOnSleep = 0;

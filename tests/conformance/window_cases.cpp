@@ -1,9 +1,12 @@
 #include "conformance.h"
 
+#include "text.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,63 @@ void CurrentDirectoryCases()
     }
 }
 
+// Room for a program file's name of 520 characters and its terminator.
+constexpr DWORD kNameUnits = 521;
+
+void ModuleFileNameCases()
+{
+    std::vector<WCHAR> whole(kNameUnits, L'x');
+    const DWORD length = GetModuleFileNameW(nullptr, whole.data(), kNameUnits);
+    CONFORM(length >= 4 && length < kNameUnits && whole[length] == L'\0',
+            "the program file's name with its terminator, got " + std::to_string(length));
+    if (length < 4 || length >= kNameUnits)
+        return;
+    CONFORM(whole[1] == L':' && whole[2] == L'\\',
+            "a drive path, got " + Text(whole.data(), whole.size()));
+
+    // A name that does not fit is cut off at the buffer's size, and the answer
+    // is that size. Windows 2000 and XP then leave the buffer without a
+    // terminator and set no error code; later systems and Wine end it with
+    // one: neither is relied on, only the answer.
+    const DWORD shorts[] = {length, length - 1, 1};
+    for (DWORD size : shorts) {
+        std::vector<WCHAR> small(size + 1, L'x');
+        const DWORD answer = GetModuleFileNameW(nullptr, small.data(), size);
+        const std::string what = "a buffer of " + std::to_string(size);
+        CONFORM(answer == size, what + ": its size, got " + std::to_string(answer));
+        CONFORM(std::equal(small.begin(), small.begin() + (size - 1), whole.begin()),
+                what + ": the name's first characters");
+        CONFORM(small[size] == L'x', what + ": nothing written after it");
+    }
+}
+
+void LongPathNameCases()
+{
+    WCHAR program[kNameUnits];
+    const DWORD programLength = GetModuleFileNameW(nullptr, program, kNameUnits);
+    CONFORM(programLength != 0 && programLength < kNameUnits, "the program file's name");
+    if (programLength == 0 || programLength >= kNameUnits)
+        return;
+
+    const DWORD needed = GetLongPathNameW(program, nullptr, 0);
+    CONFORM(needed == programLength + 1,
+            "no buffer: the length needed with the terminator, got " + std::to_string(needed));
+    if (needed < 2)
+        return;
+    std::vector<WCHAR> exact(needed, L'x');
+    const DWORD length = GetLongPathNameW(program, exact.data(), needed);
+    CONFORM(length == needed - 1 && exact[length] == L'\0',
+            "a buffer of the length needed: the text's length, got " + std::to_string(length));
+    CONFORM(SameTextIgnoringCase(exact.data(), program),
+            "a long path stays itself, got " + Text(exact.data(), exact.size()));
+
+    std::vector<WCHAR> small(needed - 1, L'x');
+    CONFORM(GetLongPathNameW(program, small.data(), needed - 1) == needed,
+            "a buffer one too small: the length needed");
+    CONFORM(GetLongPathNameW(L"C:\\no such folder\\no such file.exe", exact.data(), needed) == 0,
+            "a path that names nothing: 0");
+}
+
 struct Seen {
     HWND first;
     HWND second;
@@ -271,5 +331,7 @@ void RunWindowConformance()
     (void)DestroyWindow(parent);
 
     CurrentDirectoryCases();
+    ModuleFileNameCases();
+    LongPathNameCases();
     EnumerationCases();
 }

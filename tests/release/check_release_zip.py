@@ -26,6 +26,7 @@ REGISTRY_PATHS = [
     r'HKEY_LOCAL_MACHINE\Software\Tembrolite\Rindoak\Haze OverDeck\1.0',
     r'HKEY_LOCAL_MACHINE\Software\Tembrolite',
     r'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run',
+    r'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run',
 ]
 
 

@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "commands.h"
 #include "main_dialog.h"
 #include "resource.h"
@@ -130,6 +131,17 @@ void Store(LPCWSTR name, LPCWSTR text)
 std::string AutoStartEntry()
 {
     return TextOrAbsent(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName);
+}
+
+std::string UserAutoStartEntry()
+{
+    return TextOrAbsent(HKEY_CURRENT_USER, RunKey, kAutoStartValueName);
+}
+
+void PlaceProgramIn(const std::u16string& folder)
+{
+    const std::u16string program = folder + u"\\Mistvane.exe";
+    sim::SetModuleFileName(reinterpret_cast<LPCWSTR>(program.c_str()));
 }
 
 std::string Text(HWND control)

@@ -72,8 +72,12 @@ private:
 // The settings value's text under SettingsKey, or kAbsent.
 std::string Stored(LPCWSTR name);
 void Store(LPCWSTR name, LPCWSTR text);
-// The autostart entry's text, or kAbsent.
+// The machine-wide autostart entry's text, or kAbsent.
 std::string AutoStartEntry();
+// This user's own autostart entry's text, or kAbsent.
+std::string UserAutoStartEntry();
+// Mistvane.exe lies in `folder`, given without its trailing backslash.
+void PlaceProgramIn(const std::u16string& folder);
 
 std::string Text(HWND control);
 bool Checked(HWND control);

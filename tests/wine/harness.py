@@ -405,6 +405,10 @@ class Fixture:
         manifests it held."""
         return self.command('stripmanifest', path, timeout=60)['removed']
 
+    def short_path(self, path):
+        """The 8.3 path of a file or folder that exists."""
+        return self.command('shortpath', path)['path']
+
     # X windows
     def x_window(self, hwnd):
         """The X window that Wine draws a top-level window into."""

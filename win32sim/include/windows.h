@@ -98,6 +98,8 @@ typedef DWORD (WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info);
 DWORD WINAPI GetCurrentDirectoryW(DWORD length, LPWSTR buffer);
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length);
 DWORD WINAPI GetCurrentThreadId();
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, std::size_t stackSize,
                            LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,

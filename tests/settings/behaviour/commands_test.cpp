@@ -1,6 +1,7 @@
 // The routing of WM_COMMAND and WM_HSCROLL, and the four commands.
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "commands.h"
 #include "ignored_commands.h"
 #include "long_directory.h"
@@ -330,20 +331,26 @@ TEST_F(CommandsTest, FailedBufferInACommitIsTheCommitsOwnAndTheCommandGoesOn)
 
 TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
 {
-    // Without the applier beside it the loading disables the box.
-    ASSERT_TRUE(Reopen([] { sim::AddFile(L"C:\\Tools\\Deriza.exe"); }));
-    ASSERT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
-    for (const auto& folder : {std::make_pair(L"C:\\Tools", "\"C:\\Tools\\Deriza.exe\""),
-                               std::make_pair(L"C:\\Program Files\\Haze",
-                                              "\"C:\\Program Files\\Haze\\Deriza.exe\""),
-                               std::make_pair(L"C:\\", "\"C:\\Deriza.exe\"")}) {
+    for (const auto& folder : {std::make_pair(u"C:\\Tools", "\"C:\\Tools\\Deriza.exe\""),
+                               std::make_pair(u"C:\\Program Files\\Haze (x86)",
+                                              "\"C:\\Program Files\\Haze (x86)\\Deriza.exe\""),
+                               std::make_pair(u"C:\\雾台 测试", "\"C:\\雾台 测试\\Deriza.exe\""),
+                               std::make_pair(u"C:", "\"C:\\Deriza.exe\"")}) {
         SCOPED_TRACE(folder.second);
-        // The folder at the time of the click counts, not the one at loading.
-        sim::SetCurrentDirectory(folder.first);
+        // Without the applier beside it the loading disables the box.
+        ASSERT_TRUE(Reopen([&] {
+            PlaceProgramIn(folder.first);
+            sim::AddFile(Wide(std::u16string(folder.first) + u"\\Deriza.exe"));
+            // Started from a folder that holds an applier of its own.
+            sim::SetCurrentDirectory(L"E:\\Elsewhere");
+            sim::AddFile(L"E:\\Elsewhere\\Deriza.exe");
+        }));
+        ASSERT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
         Click(gControls.IDC_AUTOSTART_ENABLE);
         EXPECT_EQ(gSettings.autoStartEnabled, 1);
         EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
         EXPECT_EQ(AutoStartEntry(), folder.second);
+        EXPECT_EQ(UserAutoStartEntry(), kAbsent);
 
         Click(gControls.IDC_AUTOSTART_ENABLE);
         EXPECT_EQ(gSettings.autoStartEnabled, 0);
@@ -352,15 +359,17 @@ TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
     }
 }
 
-TEST_F(CommandsTest, AutoStartEndsAsTheEntryIsWhateverTheClickAskedFor)
+TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
 {
     const std::u16string longest = DirectoryOf(kLongestStartableDirectory);
+    const std::string quoted = "\"C:\\Tools\\Deriza.exe\"";
     const struct {
         const char* what;
         std::function<void()> beforeLoading;
         std::function<void()> beforeClick;
         bool on;  // the flag and the mark afterwards
         std::string entryAfter;
+        std::string userEntryAfter;
     } cases[] = {
         // A user without administrator rights.
         {"removal refused",
@@ -368,22 +377,50 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntryIsWhateverTheClickAskedFor)
              sim::AddFile(L"C:\\Tools\\Deriza.exe");
              sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
          },
-         [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, "\"C:\\Tools\\Deriza.exe\""},
-        {"write refused", [] {}, [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, false, kAbsent},
+         [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, quoted, kAbsent},
+        {"write refused: this user's own entry", [] {},
+         [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, kAbsent, quoted},
+        {"write refused in both hives", [] {},
+         [] {
+             sim::RefuseWrites(HKEY_LOCAL_MACHINE);
+             sim::RefuseWrites(HKEY_CURRENT_USER);
+         },
+         false, kAbsent, kAbsent},
+        // A machine-wide entry serves this user too: the own one would start
+        // the applier a second time.
+        {"own entry made meanwhile", [] {},
+         [] { sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\""); },
+         true, quoted, kAbsent},
+        {"off: both entries go",
+         [] {
+             sim::AddFile(L"C:\\Tools\\Deriza.exe");
+             sim::AddFile(L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
+         },
+         [] {}, false, kAbsent, kAbsent},
+        {"off, removal refused: this user's own entry goes",
+         [] {
+             sim::AddFile(L"C:\\Tools\\Deriza.exe");
+             sim::AddFile(L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
+         },
+         [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, "D:\\Other\\Deriza.exe", kAbsent},
         // Both only when the folder has changed since the loading, which checks it.
-        {"no working folder", [] {}, [] { sim::FailCall("GetCurrentDirectoryW"); }, false,
+        {"no working folder", [] {}, [] { sim::FailCall("GetModuleFileNameW"); }, false, kAbsent,
          kAbsent},
         {"no working folder, entry made meanwhile", [] {},
          [] {
-             sim::FailCall("GetCurrentDirectoryW");
+             sim::FailCall("GetModuleFileNameW");
              sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
          },
-         true, "D:\\Old\\Deriza.exe"},
+         true, "D:\\Old\\Deriza.exe", kAbsent},
         {"path of 260 characters", [] {},
-         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(kLongestStartableDirectory + 1))); },
-         false, kAbsent},
-        {"path of 259 characters", [] {}, [&] { sim::SetCurrentDirectory(Wide(longest)); }, true,
-         "\"" + sim::Narrow(longest) + "\\Deriza.exe\""},
+         [] { PlaceProgramIn(DirectoryOf(kLongestStartableDirectory + 1)); }, false, kAbsent,
+         kAbsent},
+        {"path of 259 characters", [] {}, [&] { PlaceProgramIn(longest); }, true,
+         "\"" + sim::Narrow(longest) + "\\Deriza.exe\"", kAbsent},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,34 +430,48 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntryIsWhateverTheClickAskedFor)
         EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
         EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
     }
 }
 
 TEST_F(CommandsTest, AutoStartFailedAllocations)
 {
-    // In turn: the working folder, the applier path, the quoted entry and the
-    // read of the entry afterwards. The folder and the read are the folder's and
-    // the store's own failures, answered as "no folder" and "not there", after
-    // which the entry decides; the others end the command with the click's state.
+    // In turn: the working folder, the applier path, the quoted entry (for a
+    // limited user, whose machine-wide write fails, a second one for this
+    // user's own entry) and the read of the entries afterwards. The folder and
+    // the read are the folder's and the store's own failures, answered as "no
+    // folder" and "not there", after which the entries decide; the others end
+    // the command with the click's state.
+    const std::string quoted = "\"C:\\Tools\\Deriza.exe\"";
     const struct {
         int nth;
+        bool limited;
         bool result;
         bool on;
-        const char* entryAfter;
+        std::string entryAfter;
+        std::string userEntryAfter;
     } cases[] = {
-        {1, true, false, kAbsent},
-        {2, false, true, kAbsent},
-        {3, false, true, kAbsent},
-        {4, true, false, "\"C:\\Tools\\Deriza.exe\""},
+        {1, false, true, false, kAbsent, kAbsent},
+        {2, false, false, true, kAbsent, kAbsent},
+        {3, false, false, true, kAbsent, kAbsent},
+        {4, false, true, false, quoted, kAbsent},
+        {1, true, true, false, kAbsent, kAbsent},
+        {2, true, false, true, kAbsent, kAbsent},
+        {3, true, false, true, kAbsent, kAbsent},
+        {4, true, false, true, kAbsent, kAbsent},
+        {5, true, true, false, kAbsent, quoted},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
+        SCOPED_TRACE(testing::Message() << "allocation " << c.nth << (c.limited ? ", limited" : ""));
         ASSERT_TRUE(Reopen());
+        if (c.limited)
+            sim::RefuseWrites(HKEY_LOCAL_MACHINE);
         sim::FailAllocation(c.nth);
         EXPECT_EQ(ToggleAutoStart(), c.result);
         EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
         EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
         sim::FailAllocation(0);
     }
 }

@@ -4,6 +4,7 @@
 // values that the programs accept.
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "build_version.h"
 #include "commands.h"
 #include "fault_sweep.h"
@@ -81,8 +82,9 @@ void ExpectOnlyAcceptedValues()
         ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsSwitchText);
     for (LPCWSTR name : {L"Taskbar_Percents", L"StartMenu_Percents", L"Percents"})
         ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsPercentText);
-    ExpectAccepted(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName,
-                   Is(reinterpret_cast<const char16_t*>(kEntry)));
+    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        ExpectAccepted(root, RunKey, kAutoStartValueName,
+                       Is(reinterpret_cast<const char16_t*>(kEntry)));
     ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002",
                    Is(u"C:\\Program Files\\Haze Overdeck\\"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
@@ -143,29 +145,49 @@ const Rule kFalseWithoutItsBuffer = [](const Attempt& a) {
     EXPECT_EQ(a.result, AllocationMet(a) ? 0 : 1);
 };
 
+// Who runs the program, and on what: each sweep runs on every one of them.
+struct System {
+    const char* who;
+    HKEY entryRoot;  // where the autostart entry stands at the start
+    void (*arrange)();
+};
+
+const System kSystems[] = {
+    {"an administrator", HKEY_LOCAL_MACHINE, [] {}},
+    // The machine-wide hive refuses every change, so the entry is this user's own.
+    {"a limited user", HKEY_CURRENT_USER, [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }},
+    {"no name of the program file", HKEY_LOCAL_MACHINE,
+     [] { sim::FailCall("GetModuleFileNameW"); }},
+};
+
+const System* gSystem = &kSystems[0];
+
 class MistvaneFaultSweep : public testing::Test {
 protected:
     void TearDown() override
     {
         sim::Reset();
         gSystemVersion = SystemVersion{5, 1};
+        gSystem = &kSystems[0];
     }
 
-    // A fresh Windows XP with the shell's windows, the program started from a
-    // folder with blanks that holds the applier, and a store as a run of an
-    // older release left it: the taskbar's percentage under its legacy name,
-    // the autostart entry present.
+    // A fresh Windows XP with the shell's windows, the program in a folder
+    // with blanks that holds the applier, started from another, and a store
+    // as a run of an older release left it: the taskbar's percentage under its
+    // legacy name, the autostart entry present; then gSystem's own.
     static void FreshSystem()
     {
         (void)StartFreshSystem();
-        sim::SetCurrentDirectory(kFolder);
+        PlaceProgramIn(reinterpret_cast<const char16_t*>(kFolder));
+        sim::SetCurrentDirectory(L"E:\\Elsewhere");
         sim::AddFile(kApplier);
         Store(L"Taskbar_Enable", L"True");
         Store(L"Percents", L"40");
         Store(L"StartMenu_Enable", L"False");
         Store(L"StartMenu_Percents", L"60");
         Store(L"RealTime_Enable", L"False");
-        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName, kEntry);
+        sim::SetString(gSystem->entryRoot, RunKey, kAutoStartValueName, kEntry);
+        gSystem->arrange();
     }
 
     // Creating the dialog runs the loading; false when it showed its box.
@@ -182,9 +204,12 @@ protected:
         ASSERT_TRUE(OpenDialog());
         before();
     }
+
+    // Every operation swept on gSystem.
+    static void SweepEveryOperation();
 };
 
-TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
+void MistvaneFaultSweep::SweepEveryOperation()
 {
     const std::function<void()> nothing = [] {};
     const std::function<void()> slidersMoved = [] {
@@ -217,11 +242,11 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
         {"ApplyRecommended", slidersMoved, [] { return ApplyRecommended(); }, kAlwaysTrue},
         {"RestoreAll", nothing, [] { return RestoreAll(); }, kAlwaysTrue},
         // The working folder's own failure is "no folder": nothing written. The
-        // path's and the entry's buffers are the command's own: false. The read
-        // of the entry afterwards takes a failure for "absent".
+        // path's and the entries' buffers are the command's own: false. The
+        // read of the entries afterwards takes a failure for "absent".
         {"ToggleAutoStart on", autoStartOff, [] { return ToggleAutoStart(); },
          [](const Attempt& a) {
-             const bool ownBuffer = AllocationMet(a) && Called("GetCurrentDirectoryW") &&
+             const bool ownBuffer = AllocationMet(a) && Called("GetModuleFileNameW") &&
                                     !Called("RegSetValueExW");
              EXPECT_EQ(a.result, ownBuffer ? 0 : 1);
          }},
@@ -293,6 +318,15 @@ TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
             }
             ExpectOnlyAcceptedValues();
         });
+}
+
+TEST_F(MistvaneFaultSweep, EachFailedCallIsAnsweredByTheFailureRules)
+{
+    for (const System& system : kSystems) {
+        SCOPED_TRACE(system.who);
+        gSystem = &system;
+        SweepEveryOperation();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the legacy percent value, Windows 2000, and the autostart entry.
 #include "dialog_fixture.h"
 
+#include "autostart_entry.h"
 #include "commands.h"
 #include "long_directory.h"
 #include "store.h"
@@ -208,26 +209,79 @@ struct AutoStartCase {
     std::string entryAfter;
     bool checked;
     bool enabled;
+    LPCWSTR userEntryBefore = nullptr;  // this user's own entry; null: none
+    std::string userEntryAfter = kAbsent;
+    bool limited = false;  // the machine-wide hive refuses changes
 };
 
 const std::string kQuotedApplier = "\"C:\\Tools\\Deriza.exe\"";
+// Files that exist, of another install or chosen by hand.
+const WCHAR kForeign[] = L"D:\\Other\\Deriza.exe";
+const WCHAR kQuotedForeign[] = L"\"D:\\Other\\Deriza.exe\"";
+// The 8.3 path of the applier beside the program.
+const WCHAR kShortApplier[] = L"C:\\TOOLS~1\\DERIZA~1.EXE";
 
 const AutoStartCase kAutoStartCases[] = {
     {"file missing, entry elsewhere", true, 0, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
     {"file missing, no entry", true, 0, false, nullptr, kAbsent, false, false},
+    {"file missing, entry for it", true, 0, false, L"\"C:\\Tools\\Deriza.exe\"", kAbsent, false,
+     false},
     {"file there, entry elsewhere", true, 0, true, L"D:\\Old\\Deriza.exe", kQuotedApplier, true,
      true},
     {"file there, entry unquoted", true, 0, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier, true,
      true},
+    {"file there, entry in other letter case", true, 0, true, L"\"c:\\tools\\DERIZA.EXE\"",
+     kQuotedApplier, true, true},
+    {"file there, entry by its 8.3 path", true, 0, true, kShortApplier, kQuotedApplier, true, true},
+    {"file there, entry quoted without its closing mark", true, 0, true,
+     L"\"D:\\Old\\Deriza.exe", kQuotedApplier, true, true},
     {"file there, entry empty", true, 0, true, L"", kQuotedApplier, true, true},
     {"file there, no entry", true, 0, true, nullptr, kAbsent, false, true},
+    {"file there, entry for another existing file", true, 0, true, kForeign,
+     sim::Narrow(kForeign), true, true},
+    {"file there, entry for another existing file, with arguments", true, 0, true,
+     L"\"D:\\Other\\Deriza.exe\" /x", "\"D:\\Other\\Deriza.exe\" /x", true, true},
+    {"file missing, entry for another existing file", true, 0, false, kQuotedForeign,
+     sim::Narrow(kQuotedForeign), true, false},
     {"no working folder, entry elsewhere", false, 0, true, L"D:\\Old\\Deriza.exe",
-     "D:\\Old\\Deriza.exe", false, false},
+     "D:\\Old\\Deriza.exe", true, false},
+    {"no working folder, no entry", false, 0, true, nullptr, kAbsent, false, false},
     {"path of 259 characters, file there, entry elsewhere", true, kLongestStartableDirectory, true,
      L"D:\\Old\\Deriza.exe",
      "\"" + sim::Narrow(DirectoryOf(kLongestStartableDirectory)) + "\\Deriza.exe\"", true, true},
     {"path of 260 characters, file there, entry elsewhere", true, kLongestStartableDirectory + 1, true,
      L"D:\\Old\\Deriza.exe", kAbsent, false, false},
+    // A limited user: the machine-wide entry stays, and the box shows it.
+    {"limited, file missing, entry for it", true, 0, false, L"\"C:\\Tools\\Deriza.exe\"",
+     kQuotedApplier, true, false, nullptr, kAbsent, true},
+    {"limited, file there, entry unquoted", true, 0, true, L"C:\\Tools\\Deriza.exe",
+     "C:\\Tools\\Deriza.exe", true, true, nullptr, kAbsent, true},
+    // This user's own entry, judged as the machine-wide one is.
+    {"file there, own entry unquoted", true, 0, true, nullptr, kAbsent, true, true,
+     L"C:\\Tools\\Deriza.exe", kQuotedApplier},
+    {"file there, own entry elsewhere", true, 0, true, nullptr, kAbsent, true, true,
+     L"D:\\Old\\Deriza.exe", kQuotedApplier},
+    {"file missing, own entry elsewhere", true, 0, false, nullptr, kAbsent, false, false,
+     L"D:\\Old\\Deriza.exe", kAbsent},
+    {"file missing, own entry for another existing file", true, 0, false, nullptr, kAbsent, true,
+     false, kForeign, sim::Narrow(kForeign)},
+    {"no working folder, own entry elsewhere", false, 0, true, nullptr, kAbsent, true, false,
+     L"D:\\Old\\Deriza.exe", "D:\\Old\\Deriza.exe"},
+    {"limited, file there, own entry elsewhere", true, 0, true, nullptr, kAbsent, true, true,
+     L"D:\\Old\\Deriza.exe", kQuotedApplier, true},
+    // Two entries for one file would start the applier twice: this user's goes.
+    {"file there, both for it", true, 0, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier, true, true,
+     kShortApplier, kAbsent},
+    {"file there, both for another existing file", true, 0, true, kQuotedForeign,
+     sim::Narrow(kQuotedForeign), true, true, kForeign, kAbsent},
+    {"file there, both gone stale", true, 0, true, L"D:\\Old\\Deriza.exe", kQuotedApplier, true,
+     true, L"E:\\Older\\Deriza.exe", kAbsent},
+    {"file there, machine-wide for another file, own for it", true, 0, true, kQuotedForeign,
+     sim::Narrow(kQuotedForeign), true, true, L"C:\\Tools\\Deriza.exe", kQuotedApplier},
+    // A limited user's machine-wide entry stays as it is; this user's own
+    // entry for the same file still goes.
+    {"limited, file there, both for it", true, 0, true, L"C:\\Tools\\Deriza.exe",
+     "C:\\Tools\\Deriza.exe", true, true, L"C:\\Tools\\Deriza.exe", kAbsent, true},
 };
 
 // What a program ended just after the legacy value's removal would leave.
@@ -272,23 +326,32 @@ TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuotedWhereItCanStart)
+TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhatIsLeft)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen([&] {
             const std::u16string directory =
                 c.directoryLength == 0 ? u"C:\\Tools" : DirectoryOf(c.directoryLength);
-            sim::SetCurrentDirectory(Wide(directory));
-            if (c.fileThere)
+            PlaceProgramIn(directory);
+            sim::SetCurrentDirectory(L"E:\\Elsewhere");
+            if (c.fileThere) {
                 sim::AddFile(Wide(directory + u"\\Deriza.exe"));
+                sim::AddShortName(kShortApplier, L"C:\\Tools\\Deriza.exe");
+            }
+            sim::AddFile(kForeign);
             if (c.entryBefore != nullptr)
                 sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
+            if (c.userEntryBefore != nullptr)
+                sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", c.userEntryBefore);
             if (!c.folderAvailable)
-                sim::FailCall("GetCurrentDirectoryW");
+                sim::FailCall("GetModuleFileNameW");
+            if (c.limited)
+                sim::RefuseWrites(HKEY_LOCAL_MACHINE);
         }));
 
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
         EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
         EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.checked);
         EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.enabled);
@@ -297,20 +360,46 @@ TEST_F(SettingsDialogTest, AutoStartEntryIsDetectedAndRefreshedQuotedWhereItCanS
 
 TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
 {
-    sim::SetCurrentDirectory(L"C:\\Program Files\\Haze");
+    PlaceProgramIn(u"C:\\Program Files\\Haze");
     sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
     sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"C:\\Program Files\\Haze\\Deriza.exe");
     ASSERT_TRUE(Open());
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
     EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
 
-    // At a drive root the folder brings its own backslash.
+    // At a drive root the folder keeps the root's one backslash.
     ASSERT_TRUE(Reopen([] {
-        sim::SetCurrentDirectory(L"C:\\");
+        PlaceProgramIn(u"C:");
         sim::AddFile(L"C:\\Deriza.exe");
         sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
     }));
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
+}
+
+TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
+{
+    const struct {
+        const char* what;
+        bool applierInCurrentDirectory;
+    } cases[] = {
+        // Started through a shortcut whose "Start in" is another folder.
+        {"another folder", false},
+        // Whoever may write that folder would run code at every user's log-on.
+        {"another folder with an applier of its own", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Reopen([&] {
+            sim::AddFile(L"C:\\Tools\\Deriza.exe");
+            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\"");
+            sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
+            if (c.applierInCurrentDirectory)
+                sim::AddFile(L"E:\\Shortcut\\Start In\\Deriza.exe");
+        }));
+        EXPECT_EQ(AutoStartEntry(), kQuotedApplier);
+        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
+    }
 }
 
 TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
@@ -336,10 +425,14 @@ TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
 
 TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
 {
-    // With the applier there and an entry present, the loading takes in turn: the
-    // percent buffer, the working folder, the applier path, the entry's read
-    // buffer and the quoted entry. The folder and the read are the folder's and
-    // the store's own failures, answered as "not there"; the others end the loading.
+    // With the applier there and an entry for a file that has gone, the
+    // loading takes in turn: the percent buffer, the working folder, the
+    // applier path, the entry's read buffer, the path that the entry names,
+    // the quoted entry that replaces it, then the machine-wide entry's read
+    // buffer and its path for the check against this user's entry, and last
+    // the read buffer that tells the box. The folder and the reads are the
+    // folder's and the store's own failures, answered as "no folder" and "not
+    // there"; the others end the loading.
     const struct {
         int nth;
         bool result;
@@ -348,11 +441,15 @@ TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
         const char* entryAfter;
     } cases[] = {
         {1, false, false, true, "D:\\Old\\Deriza.exe"},
-        {2, true, false, false, "D:\\Old\\Deriza.exe"},
+        {2, true, true, false, "D:\\Old\\Deriza.exe"},
         {3, false, false, true, "D:\\Old\\Deriza.exe"},
-        {4, true, false, true, "D:\\Old\\Deriza.exe"},
-        {5, false, true, true, "D:\\Old\\Deriza.exe"},
-        {6, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
+        {4, true, true, true, "D:\\Old\\Deriza.exe"},
+        {5, false, false, true, "D:\\Old\\Deriza.exe"},
+        {6, false, false, true, "D:\\Old\\Deriza.exe"},
+        {7, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
+        {8, false, false, true, "\"C:\\Tools\\Deriza.exe\""},
+        {9, true, false, true, "\"C:\\Tools\\Deriza.exe\""},
+        {10, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);

@@ -146,20 +146,22 @@ TEST_F(WinMainTest, RefusesEverySystemButVersion5)
     }
 }
 
-TEST_F(WinMainTest, WritesTheProductRecordForTheWorkingFolder)
+TEST_F(WinMainTest, WritesTheProductRecordForTheProgramFilesFolder)
 {
     const struct {
-        LPCWSTR directory;
+        LPCWSTR program;
         const char* folder;
     } cases[] = {
-        {L"C:\\Tools", "C:\\Tools\\"},
-        {L"C:\\", "C:\\"},
-        {L"E:\\Shortcut\\Start In", "E:\\Shortcut\\Start In\\"},
+        {L"C:\\Tools\\Mistvane.exe", "C:\\Tools\\"},
+        {L"C:\\Mistvane.exe", "C:\\"},
+        {L"E:\\Program Files\\Haze\\Mistvane.exe", "E:\\Program Files\\Haze\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         Fresh();
-        sim::SetCurrentDirectory(c.directory);
+        sim::SetModuleFileName(c.program);
+        // Started through a shortcut whose "Start in" is another folder.
+        sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), c.folder);
         EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
@@ -169,8 +171,9 @@ TEST_F(WinMainTest, WritesTheProductRecordForTheWorkingFolder)
 
 TEST_F(WinMainTest, WithoutAWorkingFolderTheRecordLacksOnlyTheFolder)
 {
-    sim::SetCurrentDirectory(
-        reinterpret_cast<LPCWSTR>((u"C:\\" + std::u16string(517, u'x')).c_str()));
+    // 521 characters: one more than the folder's buffer takes with the terminator.
+    sim::SetModuleFileName(reinterpret_cast<LPCWSTR>(
+        (u"C:\\" + std::u16string(505, u'x') + u"\\Mistvane.exe").c_str()));
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(sim::MessageBoxes().empty());
     EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), "<absent>");

@@ -1,4 +1,4 @@
-// The working folder and the applier path built from it.
+// The working folder, the program file's own, and the applier path built from it.
 #include "working_folder.h"
 
 #include "long_directory.h"
@@ -29,24 +29,35 @@ private:
 };
 
 struct FolderCase {
-    std::u16string directory;
+    std::u16string program;
     std::u16string folder;
     std::u16string applier;
 };
 
-TEST_F(WorkingFolderTest, FolderEndsInOneBackslashAndTheApplierFollowsIt)
+// A program file's path of `length` characters, in a folder below C:\.
+std::u16string ProgramOf(std::size_t length)
 {
-    const std::u16string longest = DirectoryOf(519);
+    return DirectoryOf(length - 13) + u"\\Mistvane.exe";
+}
+
+TEST_F(WorkingFolderTest, FolderIsTheProgramFilesWithItsBackslashAndTheApplierFollowsIt)
+{
+    // The buffer takes a name of 520 characters and its terminator.
+    const std::u16string longest = ProgramOf(520);
+    const std::u16string longestFolder = longest.substr(0, longest.size() - 12);
     const FolderCase cases[] = {
-        {u"C:\\Tools", u"C:\\Tools\\", u"C:\\Tools\\Deriza.exe"},
-        {u"C:\\", u"C:\\", u"C:\\Deriza.exe"},
-        {u"D:\\Program Files\\Haze", u"D:\\Program Files\\Haze\\",
-         u"D:\\Program Files\\Haze\\Deriza.exe"},
-        {longest, longest + u"\\", longest + u"\\Deriza.exe"},
+        {u"C:\\Tools\\Mistvane.exe", u"C:\\Tools\\", u"C:\\Tools\\Deriza.exe"},
+        {u"C:\\Mistvane.exe", u"C:\\", u"C:\\Deriza.exe"},
+        {u"D:\\Program Files\\Haze (x86)\\Mistvane.exe", u"D:\\Program Files\\Haze (x86)\\",
+         u"D:\\Program Files\\Haze (x86)\\Deriza.exe"},
+        {u"C:\\雾台 (测试)\\Mistvane.exe", u"C:\\雾台 (测试)\\", u"C:\\雾台 (测试)\\Deriza.exe"},
+        {longest, longestFolder, longestFolder + u"Deriza.exe"},
     };
     for (const FolderCase& c : cases) {
-        SCOPED_TRACE(sim::Narrow(c.directory).substr(0, 40));
-        sim::SetCurrentDirectory(Wide(c.directory));
+        SCOPED_TRACE(sim::Narrow(c.program).substr(0, 40));
+        sim::SetModuleFileName(Wide(c.program));
+        // Wherever it was started from.
+        sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
 
         TextHolder folder;
         ASSERT_TRUE(GetWorkingFolder(folder));
@@ -67,12 +78,14 @@ TEST_F(WorkingFolderTest, NoUsableFolderGivesFalseAndNull)
         void (*arrange)();
     };
     const Case cases[] = {
-        // GetCurrentDirectoryW answers the size it needs and copies nothing.
-        {"directory of 520 characters",
-         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(520))); }},
-        {"directory of 600 characters",
-         [] { sim::SetCurrentDirectory(Wide(DirectoryOf(600))); }},
-        {"GetCurrentDirectoryW fails", [] { sim::FailCall("GetCurrentDirectoryW"); }},
+        // GetModuleFileNameW answers the buffer's size and leaves the name cut
+        // off without a terminator, as Windows 2000 and XP do.
+        {"program file's path of 521 characters",
+         [] { sim::SetModuleFileName(Wide(ProgramOf(521))); }},
+        {"program file's path of 600 characters",
+         [] { sim::SetModuleFileName(Wide(ProgramOf(600))); }},
+        {"GetModuleFileNameW fails", [] { sim::FailCall("GetModuleFileNameW"); }},
+        {"a name without a folder", [] { sim::SetModuleFileName(L"Mistvane.exe"); }},
         {"no memory for the folder", [] { sim::FailAllocation(1); }},
     };
     for (const Case& c : cases) {
@@ -99,16 +112,16 @@ TEST_F(WorkingFolderTest, NoMemoryForThePathFreesTheFolderAndEndsTheCaller)
     EXPECT_EQ(sim::LiveArrayAllocations(), live);
 }
 
-TEST_F(WorkingFolderTest, ThePathFollowsTheDirectoryOfTheMoment)
+TEST_F(WorkingFolderTest, ThePathFollowsTheProgramFileAndNotTheCurrentDirectory)
 {
-    sim::SetCurrentDirectory(L"C:\\Tools");
-    TextHolder first;
-    ASSERT_TRUE(BuildApplierPath(first));
-    sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
-    TextHolder second;
-    ASSERT_TRUE(BuildApplierPath(second));
-    EXPECT_EQ(sim::Narrow(first.Text()), "C:\\Tools\\Deriza.exe");
-    EXPECT_EQ(sim::Narrow(second.Text()), "E:\\Shortcut\\Start In\\Deriza.exe");
+    sim::SetModuleFileName(L"E:\\Haze\\Mistvane.exe");
+    for (LPCWSTR directory : {L"C:\\Tools", L"E:\\Shortcut\\Start In", L"E:\\Haze"}) {
+        SCOPED_TRACE(sim::Narrow(directory));
+        sim::SetCurrentDirectory(directory);
+        TextHolder path;
+        ASSERT_TRUE(BuildApplierPath(path));
+        EXPECT_EQ(sim::Narrow(path.Text()), "E:\\Haze\\Deriza.exe");
+    }
 }
 
 }  // namespace

@@ -36,23 +36,26 @@ def start_menu_window(session):
 
 
 class Mistvane:
-    """One run of Mistvane.exe in a session, started from `folder`. The program
-    file lies in `folder` too, or in `program_folder` when one is given."""
+    """One run of Mistvane.exe in a session, its program file in `folder`,
+    started from that folder or, when one is given, from `start_in`. With
+    `applier`, a Deriza.exe lies beside it: any file of that name where only
+    its presence is tested, or the file at `applier` when it is a path."""
 
     def __init__(self, session, folder=r'C:\Tools', applier=False, version='winxp',
-                 program_folder=None):
+                 start_in=None):
         self.session = session
         self.fixture = session.fixture()
         self.folder = folder
         session.set_version('Mistvane.exe', version)
-        self.path = session.copy_in(harness.exe('Mistvane.exe'), program_folder or folder)
+        self.path = session.copy_in(harness.exe('Mistvane.exe'), folder)
         applier_file = os.path.join(session.unix_path(folder), 'Deriza.exe')
-        if applier and not os.path.exists(applier_file):
-            # Any file of that name will do: only its presence is tested.
+        if isinstance(applier, str):
+            session.copy_in(applier, folder, 'Deriza.exe')
+        elif applier and not os.path.exists(applier_file):
             session.copy_in(harness.exe('fixture.exe'), folder, 'Deriza.exe')
         if not applier and os.path.exists(applier_file):
             os.remove(applier_file)
-        self.pid = self.fixture.spawn(self.path, cwd=folder)
+        self.pid = self.fixture.spawn(self.path, cwd=start_in or folder)
         if not session.wait_for(self._find_dialog, 30):
             raise harness.HarnessError('the settings dialog did not appear')
         self.ids = {c['id']: c['hwnd'] for c in self.fixture.children(self.hwnd)}
@@ -114,7 +117,16 @@ class Mistvane:
         return self.fixture.reg_get('HKCU', names.SETTINGS_KEY, name)
 
     def autostart_entry(self):
+        """The machine-wide entry, for every user of the machine."""
         return self.fixture.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE)
+
+    def user_autostart_entry(self):
+        """This user's own entry."""
+        return self.fixture.reg_get('HKCU', names.RUN_KEY, names.AUTOSTART_VALUE)
+
+    def install_folder(self):
+        """The install folder that the product record names."""
+        return self.fixture.reg_get('HKLM', names.MAKER_KEY, names.PRODUCT_ID)
 
 
 def alpha(session, hwnd):

@@ -1,0 +1,101 @@
+"""Mistvane.exe's log-on entry under Wine follows the folder of the program
+file. Started from any other folder, as through a shortcut's "Start in" or
+from a command prompt elsewhere, it keeps the entry, never takes an applier
+that lies in the current directory, and names its own folder in the product
+record; folders of any name, and an entry by the 8.3 path of its file."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mistvane as mv  # noqa: E402
+from mistvane import harness, names  # noqa: E402
+
+APPLIER_ENTRY = r'"C:\Tools\Deriza.exe"'
+
+
+def quoted_applier(folder):
+    return '"%s\\Deriza.exe"' % folder
+
+
+class StartedFromElsewhere(unittest.TestCase):
+    def test_another_current_directory_keeps_the_entry(self):
+        with harness.WineSession('mistvane-start-in') as s:
+            f = s.fixture()
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, APPLIER_ENTRY)
+            start_in = s.make_dir(r'C:\Shortcut\Start In')
+            app = mv.Mistvane(s, applier=True, start_in=start_in)
+            self.assertEqual(app.autostart_entry(), APPLIER_ENTRY)
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.enabled(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.install_folder(), 'C:\\Tools\\')
+            self.assertEqual(app.close(), 0)
+
+    def test_an_applier_in_the_current_directory_is_never_registered(self):
+        with harness.WineSession('mistvane-foreign-applier') as s:
+            f = s.fixture()
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, APPLIER_ENTRY)
+            # Whoever may write this folder would run code at every user's log-on.
+            start_in = r'C:\Downloads'
+            s.copy_in(harness.exe('fixture.exe'), start_in, 'Deriza.exe')
+            app = mv.Mistvane(s, applier=True, start_in=start_in)
+            self.assertEqual(app.autostart_entry(), APPLIER_ENTRY)
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+
+            app.click(names.IDC_AUTOSTART_ENABLE)
+            self.assertIsNone(app.autostart_entry())
+            self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
+            app.click(names.IDC_AUTOSTART_ENABLE)
+            self.assertEqual(app.autostart_entry(), APPLIER_ENTRY)
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.close(), 0)
+
+
+class FolderNames(unittest.TestCase):
+    def test_chinese_letters_blanks_and_parentheses(self):
+        folder = 'C:\\Program Files (x86)\\雾台 工具 (测试)'
+        with harness.WineSession('mistvane-folder-names') as s:
+            f = s.fixture()
+            tray = f.wine_taskbar()
+            start = mv.start_menu_window(s)
+            s.set_version('Deriza.exe', 'winxp')
+            app = mv.Mistvane(s, folder=folder, applier=harness.exe('Deriza.exe'),
+                              start_in=r'C:\windows')
+            app.click(names.IDC_AUTOSTART_ENABLE)
+            entry = app.autostart_entry()
+            self.assertEqual(entry, quoted_applier(folder))
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.install_folder(), folder + '\\')
+            self.assertEqual(app.close(), 0)
+
+            # The entry's command line, started as the shell starts it at log-on.
+            self.assertEqual(f.run(entry, cwd=r'C:\windows'), 2)
+            self.assertEqual((mv.alpha(s, tray), mv.alpha(s, start)), (179, 192))
+
+            # The folder moved: the entry names a file that has gone, and the
+            # next opening from the new folder points it there.
+            os.remove(os.path.join(s.unix_path(folder), 'Deriza.exe'))
+            moved = 'C:\\移动后 (新)'
+            app = mv.Mistvane(s, folder=moved, applier=True)
+            self.assertEqual(app.autostart_entry(), quoted_applier(moved))
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.close(), 0)
+
+    def test_an_entry_by_the_8_3_path_names_the_applier_beside_the_program(self):
+        folder = r'C:\Program Files\Haze Overdeck'
+        with harness.WineSession('mistvane-short-path') as s:
+            f = s.fixture()
+            s.copy_in(harness.exe('fixture.exe'), folder, 'Deriza.exe')
+            short = f.short_path(folder + r'\Deriza.exe')
+            self.assertNotEqual(short.lower(), (folder + r'\Deriza.exe').lower())
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, short)
+            # Taken for another file, it would be left as it is.
+            app = mv.Mistvane(s, folder=folder, applier=True)
+            self.assertEqual(app.autostart_entry(), quoted_applier(folder))
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.close(), 0)
+
+
+if __name__ == '__main__':
+    harness.run_tests()
