@@ -96,6 +96,13 @@ def exe(name):
     raise HarnessError('%s is not built in %s' % (name, BUILD_DIR))
 
 
+def mul_div(number, numerator, denominator):
+    """MulDiv, with which the dialog manager turns dialog units into pixels."""
+    product = number * numerator
+    half = denominator // 2
+    return (product + half) // denominator if product >= 0 else -((-product + half) // denominator)
+
+
 def wait_for(predicate, timeout=10.0, interval=0.05):
     """Polls until the predicate holds or the deadline passes."""
     deadline = time.monotonic() + timeout

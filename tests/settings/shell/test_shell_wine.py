@@ -20,6 +20,8 @@ import names  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
+mul_div = harness.mul_div
+
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
 
 WM_CLOSE = 0x0010
@@ -34,13 +36,6 @@ WS_EX_CONTROLPARENT = 0x00010000
 
 # What the loading puts into the percent labels from an empty store.
 LOADED_TEXTS = {names.IDC_TASKBAR_PERCENT: '70%', names.IDC_STARTMENU_PERCENT: '75%'}
-
-
-def mul_div(number, numerator, denominator):
-    """MulDiv, with which the dialog manager turns dialog units into pixels."""
-    product = number * numerator
-    half = denominator // 2
-    return (product + half) // denominator if product >= 0 else -((-product + half) // denominator)
 
 
 def pixels(png, left, top, width, height):
