@@ -2,7 +2,7 @@
 """End to end under Wine: the real Mistvane.exe starts, shows its dialog with
 every control, carries its icon, writes its product record and ends with exit
 code 0 when the dialog is closed; on systems other than version 5 it shows
-only the version box and writes nothing."""
+only the version box, in Chinese or in English, and writes nothing."""
 
 import os
 import shutil
@@ -23,6 +23,7 @@ import resource_formats as formats  # noqa: E402
 mul_div = harness.mul_div
 
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
+ENGLISH_VERSION_ERROR = 'Haze Overdeck runs on Windows 2000, XP and Server 2003 only.'
 
 WM_CLOSE = 0x0010
 BM_CLICK = 0x00F5
@@ -162,9 +163,16 @@ class MistvaneShell(unittest.TestCase):
             self.assertEqual(f.wait(pid, 30), 0)
 
     def test_only_the_version_box_on_other_systems(self):
-        with harness.WineSession('mistvane-shell-refusals') as s:
+        for locale, caption, text in ((harness.CHINESE, '错误', VERSION_ERROR),
+                                      (harness.ENGLISH, 'Error', ENGLISH_VERSION_ERROR)):
+            with self.subTest(locale):
+                self.refusals(locale, caption, text)
+
+    def refusals(self, locale, caption, text):
+        with harness.WineSession('mistvane-shell-refusals', locale=locale) as s:
             f = s.fixture()
             path = s.copy_in(self.exe, r'C:\Tools')
+            # Windows NT 4 has no user-interface language to ask; Vista has one.
             for version in ('nt40', 'vista'):
                 with self.subTest(version):
                     s.set_version('Mistvane.exe', version)
@@ -175,9 +183,9 @@ class MistvaneShell(unittest.TestCase):
                         boxes[:] = [w for w in f.windows_of(pid) if w[1] == '#32770']
                         return bool(boxes)
                     self.assertTrue(harness.wait_for(box_shown, timeout=30), 'no box appeared')
-                    self.assertEqual([w[2] for w in boxes], ['错误'])
+                    self.assertEqual([w[2] for w in boxes], [caption])
                     children = f.children(boxes[0][0])
-                    self.assertIn(VERSION_ERROR, [c['text'] for c in children])
+                    self.assertIn(text, [c['text'] for c in children])
                     buttons = [c for c in children if c['cls'] == 'Button' and c['visible']]
                     self.assertEqual(len(buttons), 1, buttons)
                     f.send(buttons[0]['hwnd'], BM_CLICK, 0, 0)
@@ -188,7 +196,6 @@ class MistvaneShell(unittest.TestCase):
                                     ('HKCU', names.SETTINGS_KEY, names.TASKBAR_ENABLE)):
                 with self.subTest('nothing written', name=name):
                     self.assertIsNone(f.reg_get(root, key, name))
-
 
 if __name__ == '__main__':
     harness.run_tests()

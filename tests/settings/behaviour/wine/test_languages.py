@@ -1,7 +1,7 @@
 """Mistvane.exe under Wine as a Chinese and as an English system: the language
 that the locale gives, the English dialog with the same controls in their
 places, every text fitting its control in both languages, and the English
-message box and Windows 2000 notice."""
+Windows 2000 notice. The version box in English is the shell test's."""
 
 import os
 import sys
@@ -14,7 +14,6 @@ from mistvane import harness, names  # noqa: E402
 sys.path.insert(0, os.path.join(mv.TESTS, 'support'))
 import dialog_source  # noqa: E402
 
-BM_CLICK = 0x00F5
 BS_TYPEMASK = 0x000F
 BS_AUTOCHECKBOX = 0x0003
 BS_GROUPBOX = 0x0007
@@ -37,8 +36,6 @@ LANGUAGES = {
     harness.CHINESE: (0x0804, 936, dialog_source.CHINESE),
     harness.ENGLISH: (0x0409, 1252, dialog_source.ENGLISH),
 }
-
-ENGLISH_VERSION_ERROR = 'Haze Overdeck runs on Windows 2000, XP and Server 2003 only.'
 
 
 def room(control, checkbox):
@@ -117,29 +114,6 @@ class Languages(unittest.TestCase):
             self.assertEqual([app.visible(c) for c in mv.STARTMENU_CONTROLS], [False] * 3)
             self.assertFalse(app.enabled(names.IDC_STARTMENU_ENABLE))
             self.assertEqual(app.close(), 0)
-
-    def test_the_version_refusal_in_english(self):
-        with harness.WineSession('mistvane-english-refusal', locale=harness.ENGLISH) as s:
-            f = s.fixture()
-            path = s.copy_in(harness.exe('Mistvane.exe'), r'C:\Tools')
-            # Windows NT 4 has no user-interface language to ask; Vista has one.
-            for version in ('nt40', 'vista'):
-                with self.subTest(version):
-                    s.set_version('Mistvane.exe', version)
-                    pid = f.spawn(path, cwd=r'C:\Tools')
-                    boxes = []
-
-                    def box_shown():
-                        boxes[:] = [w for w in f.windows_of(pid) if w[1] == '#32770']
-                        return bool(boxes)
-                    self.assertTrue(harness.wait_for(box_shown, timeout=30), 'no box appeared')
-                    self.assertEqual([w[2] for w in boxes], ['Error'])
-                    children = f.children(boxes[0][0])
-                    self.assertIn(ENGLISH_VERSION_ERROR, [c['text'] for c in children])
-                    buttons = [c for c in children if c['cls'] == 'Button' and c['visible']]
-                    self.assertEqual(len(buttons), 1, buttons)
-                    f.send(buttons[0]['hwnd'], BM_CLICK, 0, 0)
-                    self.assertEqual(f.wait(pid, 30), 0)
 
 
 if __name__ == '__main__':
