@@ -4,9 +4,10 @@ whose taskbar a compositing manager draws blended with the wallpaper.
     python3 scripts/pictures.py [FOLDER]
 
 writes into FOLDER (docs/ when none is given) the whole screen before and
-after a click on "推荐值" (the taskbar opaque, then at alpha 179), and the
-dialog under Windows XP and under Windows 2000, and prints the taskbar's pixels
-over the wallpaper in both screens.
+after a click on "推荐值" (the taskbar opaque, then at alpha 179), the
+dialog under Windows XP and under Windows 2000 on a Chinese system and under
+Windows XP on an English one, and prints the taskbar's pixels over the
+wallpaper in both screens.
 """
 
 import os
@@ -31,6 +32,7 @@ RECOMMENDED_ALPHA = 179  # 70 %
 
 BEFORE, AFTER = 'taskbar-before.png', 'taskbar-after.png'
 DIALOG_XP, DIALOG_2000 = 'dialog-winxp.png', 'dialog-win2k.png'
+DIALOG_ENGLISH = 'dialog-winxp-english.png'
 
 # Where the taskbar is sampled: its middle row, in the middle of each wallpaper
 # band right of the Start button and the one task button.
@@ -83,10 +85,10 @@ def close_mistvane(desk, pid, dialog):
 
 
 def take(folder, name='pictures'):
-    """Makes the four pictures in folder; answers their paths by name."""
+    """Makes the five pictures in folder; answers their paths by name."""
     os.makedirs(folder, exist_ok=True)
     paths = {picture: os.path.join(folder, picture)
-             for picture in (BEFORE, AFTER, DIALOG_XP, DIALOG_2000)}
+             for picture in (BEFORE, AFTER, DIALOG_XP, DIALOG_2000, DIALOG_ENGLISH)}
     with shell_desktop.ShellDesktop(name) as desk:
         fixture, session = desk.fixture, desk.session
         work = os.path.dirname(session.prefix)
@@ -110,6 +112,16 @@ def take(folder, name='pictures'):
             raise harness.HarnessError('the copy without manifest got no Common Controls 5.8')
         screen = desk.picture(os.path.join(work, 'windows-2000.png'))
         shell_desktop.crop(screen, fixture.info(dialog)['rect'], paths[DIALOG_2000])
+        close_mistvane(desk, pid, dialog)
+
+    # The same dialog on an English system.
+    with shell_desktop.ShellDesktop(name + '-english', locale=harness.ENGLISH) as desk:
+        fixture = desk.fixture
+        work = os.path.dirname(desk.session.prefix)
+        desk.session.set_version('Mistvane.exe', 'winxp')
+        pid, dialog = start_mistvane(desk, install(desk, FOLDER), FOLDER)
+        screen = desk.picture(os.path.join(work, 'english.png'))
+        shell_desktop.crop(screen, fixture.info(dialog)['rect'], paths[DIALOG_ENGLISH])
         close_mistvane(desk, pid, dialog)
     return paths
 

@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   xcompmgr xserver-xephyr                      # blended windows for the pictures and the main job
   fonts-wqy-microhei fonts-wine                # Chinese texts; Wine's Tahoma and Marlett
+  locales                                      # the C library's locales that Wine takes its language from
 )
 
 as_root() {
@@ -37,3 +38,13 @@ if [ "${#missing[@]}" -gt 0 ] || [ "$added_arch" = yes ]; then
       "${missing[@]}"
   fi
 fi
+
+# Wine takes the user-interface language and the code page from the C library's
+# locale, and only from one that is on the machine: the Wine tests run as a
+# Chinese and as an English system.
+for locale in zh_CN en_US; do
+  if ! locale -a | grep -qix "$locale.utf-\?8"; then
+    echo "setup: making the locale $locale.UTF-8"
+    as_root localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done

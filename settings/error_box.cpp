@@ -1,6 +1,11 @@
 #include "error_box.h"
 
-void ShowErrorBox(HWND owner, LPCWSTR text)
+#include "ui_language.h"
+
+void ShowErrorBox(HWND owner, const ErrorMessage& message)
 {
-    (void)MessageBoxW(owner, text, L"错误", MB_OK | MB_ICONERROR);
+    if (gEnglishTexts)
+        (void)MessageBoxW(owner, message.english, L"Error", MB_OK | MB_ICONERROR);
+    else
+        (void)MessageBoxW(owner, message.chinese, L"错误", MB_OK | MB_ICONERROR);
 }

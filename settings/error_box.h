@@ -1,12 +1,21 @@
 // The program's error messages: a box with an OK button, the error icon and
-// the caption "错误".
+// the caption "错误", or "Error" where the texts are English.
 #pragma once
 
 #include <windows.h>
 
-inline constexpr WCHAR kVersionError[] = L"请在 Windows 5.x 下运行 Haze Overdeck！";
-inline constexpr WCHAR kStartError[] = L"Haze Overdeck 启动出错！";
-inline constexpr WCHAR kUnknownError[] = L"Haze Overdeck 出现未知错误！";
+struct ErrorMessage {
+    LPCWSTR chinese;
+    LPCWSTR english;
+};
+
+inline constexpr ErrorMessage kVersionError = {
+    L"请在 Windows 5.x 下运行 Haze Overdeck！",
+    L"Haze Overdeck runs on Windows 2000, XP and Server 2003 only."};
+inline constexpr ErrorMessage kStartError = {L"Haze Overdeck 启动出错！",
+                                             L"Haze Overdeck could not start."};
+inline constexpr ErrorMessage kUnknownError = {L"Haze Overdeck 出现未知错误！",
+                                               L"Haze Overdeck met an unexpected error."};
 
 // Modal; returns when the user dismisses the box.
-void ShowErrorBox(HWND owner, LPCWSTR text);
+void ShowErrorBox(HWND owner, const ErrorMessage& message);

@@ -4,7 +4,6 @@
 #include "error_box.h"
 #include "product_record.h"
 #include "realtime_worker.h"
-#include "resource.h"
 #include "settings_dialog.h"
 #include "shell_restart.h"
 #include "store.h"
@@ -85,8 +84,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         // Before the dialog exists: the boxes of its initialisation run message
         // loops of their own, which can deliver the shell's broadcast.
         RegisterTaskbarCreated();
-        const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                               SettingsDialogProc, 0);
+        const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(SettingsDialogTemplate()),
+                                               nullptr, SettingsDialogProc, 0);
         if (dialog == nullptr) {
             ShowErrorBox(nullptr, kStartError);
             return 0;

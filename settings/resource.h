@@ -9,6 +9,7 @@
 #ifdef RC_INVOKED
 
 #define IDD_MAIN 102
+#define IDD_MAIN_ENGLISH 103
 #define IDI_MAIN 128
 
 #define IDC_SETTINGS_GROUP 1000
@@ -31,6 +32,7 @@
 #else
 
 inline constexpr int IDD_MAIN = 102;
+inline constexpr int IDD_MAIN_ENGLISH = 103;
 inline constexpr int IDI_MAIN = 128;
 
 inline constexpr int IDC_SETTINGS_GROUP = 1000;

@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "resource.h"
 #include "shell_restart.h"
+#include "ui_language.h"
 
 ControlHandles gControls;
 
@@ -61,6 +62,11 @@ void InitialiseDialog(HWND dialog)
 }
 
 }  // namespace
+
+int SettingsDialogTemplate()
+{
+    return gEnglishTexts ? IDD_MAIN_ENGLISH : IDD_MAIN;
+}
 
 void LookUpControls(HWND dialog)
 {

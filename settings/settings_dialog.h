@@ -1,7 +1,10 @@
-// The settings dialog IDD_MAIN and its procedure.
+// The settings dialog, IDD_MAIN or its English twin, and its procedure.
 #pragma once
 
 #include <windows.h>
+
+// The template of the dialog in the program's language.
+int SettingsDialogTemplate();
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

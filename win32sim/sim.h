@@ -9,9 +9,9 @@
 
 namespace sim {
 
-// Everything back to a fresh system: Windows XP (5.1), empty registry, no
-// windows, the program file C:\Tools\Mistvane.exe started from the current
-// directory C:\Tools, no faults, empty call log.
+// Everything back to a fresh system: Windows XP (5.1) in Chinese, empty
+// registry, no windows, the program file C:\Tools\Mistvane.exe started from
+// the current directory C:\Tools, no faults, empty call log.
 void Reset();
 
 // ---- call log: the names of the platform calls made, in order
@@ -59,6 +59,11 @@ std::vector<std::string> MalformedWrites();
 
 // ---- system
 void SetVersion(DWORD major, DWORD minor);
+// The user-interface language and the user's default language; both Chinese
+// (PRC), 0x0804, after Reset.
+void SetLanguages(LANGID uiLanguage, LANGID userLanguage);
+// GetProcAddress finds no GetUserDefaultUILanguage, as on Windows NT 4.
+void HideUiLanguage();
 void SetCurrentDirectory(LPCWSTR directory);
 void AddFile(LPCWSTR path);
 // The path of the program file, as GetModuleFileNameW(NULL, ...) answers it.

@@ -141,6 +141,7 @@ void Reset()
     state.throwOnSleep = 0;
     state.onSleep = nullptr;
     ResetWindows(state);
+    ResetLanguages();
     gAllocationCountdown = 0;
     gRegistryCountdown = 0;
 }

@@ -121,6 +121,10 @@ bool SameName(const std::u16string& a, const std::u16string& b);
 Window* FindWindowEntry(HWND hwnd);
 void ResetWindows(State& state);
 HWND AddWindow(Window window);
+
+// The procedure of that name that KERNEL32 answers to GetProcAddress, or null.
+FARPROC Kernel32Procedure(LPCSTR procName);
+void ResetLanguages();
 std::vector<HWND> TopLevelWindows();
 
 }  // namespace sim::detail

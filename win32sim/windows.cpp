@@ -9,6 +9,7 @@ namespace sim::detail {
 namespace {
 const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
+const HMODULE kKernel32 = reinterpret_cast<HMODULE>(0x7C800000);
 const DWORD kOwnProcessId = 0x4D0;
 const DWORD kOtherProcessId = 0x5E0;
 // Ids of the stand-in's own threads count up from 0x100 and never reach it.
@@ -275,6 +276,8 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName)
     const std::u16string name = ToU16(moduleName);
     if (SameName(name, u"USER32.DLL"))
         return kUser32;
+    if (SameName(name, u"KERNEL32.DLL"))
+        return kKernel32;
     return nullptr;
 }
 
@@ -282,6 +285,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
 {
     if (Enter("GetProcAddress"))
         return nullptr;
+    if (module == kKernel32)
+        return Kernel32Procedure(procName);
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     if (module == kUser32 && std::string(procName) == "SetLayeredWindowAttributes" &&

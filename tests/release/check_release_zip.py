@@ -2,7 +2,8 @@
 """Checks the release zip that the build packed: its entries, that its two
 programs are byte for byte the program files that this build's tests run,
 its checksum lists, and a user guide that Windows 2000's Notepad reads and
-that quotes the dialog's texts as the dialog shows them.
+whose Chinese and English parts each quote the dialog's texts and the
+message boxes as the program shows them in that language.
 
 Usage: check_release_zip.py RELEASE_DIR MISTVANE.EXE DERIZA.EXE
 """
@@ -28,6 +29,36 @@ REGISTRY_PATHS = [
     r'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run',
     r'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run',
 ]
+# The commands that delete the keys left empty, in both parts.
+EMPTY_KEY_COMMANDS = [
+    r'reg delete "HKCU\Software\Tembrolite" /f',
+    r'reg delete "HKLM\Software\Tembrolite" /f',
+]
+# The English part starts with this heading line.
+ENGLISH_HEADING = '\r\nEnglish\r\n'
+# The English part's lines wrap near 72 columns; a command is not wrapped.
+ENGLISH_WIDTH = 76
+ERROR_BOX = os.path.join(SOURCE_DIR, 'settings', 'error_box.h')
+
+
+def message_texts():
+    """(Chinese, English) of every message box that Mistvane shows, as
+    error_box.h states them."""
+    with open(ERROR_BOX, encoding='utf-8') as f:
+        header = f.read()
+    return re.findall(r'ErrorMessage k\w+ = \{\s*L"([^"]*)",\s*L"([^"]*)"\}', header)
+
+
+def quoted_texts(template, version):
+    """The texts of the check boxes and buttons, the slider labels, the
+    notice, the version and the title of a template."""
+    dialog = dialog_source.dialog(template)
+    quoted = {control['text'] for control in dialog['controls']
+              if control['class'] == dialog_source.BUTTON or
+              control['name'] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
+    # The group box's caption, a single word, is not a control a reader looks for.
+    quoted -= {dialog['controls'][0]['text']}
+    return quoted | {version, dialog['title']}
 
 
 def checksum_failures(listing, files, where):
@@ -57,16 +88,27 @@ def guide_failures(data, version):
         found.append('ReadMe.txt: a line end other than CRLF')
     if not text.endswith('\r\n'):
         found.append('ReadMe.txt: the last line has no line end')
-    dialog = dialog_source.dialog()
-    # The texts of the check boxes and buttons, the slider labels and the notice.
-    quoted = {control['text'] for control in dialog['controls']
-              if control['class'] == dialog_source.BUTTON or
-              control['name'] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
-    quoted -= {'设置'}
-    quoted |= {version, dialog['title']}
-    for expected in sorted(quoted) + REGISTRY_PATHS:
-        if expected not in text:
-            found.append('ReadMe.txt does not quote %r' % expected)
+    if text.count(ENGLISH_HEADING) != 1:
+        return found + ['ReadMe.txt: no single line "English" that starts the English part']
+    chinese, english = text.split(ENGLISH_HEADING)
+    messages = message_texts()
+    if len(messages) != 3:
+        found.append('%s: %d messages read, expected 3' % (ERROR_BOX, len(messages)))
+    # A quotation may wrap where the guide's lines do: Chinese lines join with
+    # nothing between them, English ones with a blank.
+    parts = (('Chinese', re.sub(r'\r\n\s*', '', chinese), dialog_source.CHINESE,
+              [zh for zh, _en in messages]),
+             ('English', re.sub(r'\s+', ' ', english), dialog_source.ENGLISH,
+              [en for _zh, en in messages]))
+    for language, flowing, template, boxes in parts:
+        for expected in (sorted(quoted_texts(template, version)) + boxes + REGISTRY_PATHS +
+                         EMPTY_KEY_COMMANDS):
+            if expected not in flowing:
+                found.append('the %s part of ReadMe.txt does not quote %r' % (language, expected))
+    for number, line in enumerate(english.split('\r\n'), 1):
+        if len(line) > ENGLISH_WIDTH and not line.lstrip().startswith('reg '):
+            found.append('the English part of ReadMe.txt: line %d has %d characters: %r'
+                         % (number, len(line), line))
     return found
 
 

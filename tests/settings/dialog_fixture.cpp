@@ -7,6 +7,7 @@
 #include "settings_dialog.h"
 #include "store.h"
 #include "system_version.h"
+#include "ui_language.h"
 
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ ShellWindows StartFreshSystem()
 {
     sim::Reset();
     gSystemVersion = SystemVersion{5, 1};
+    gEnglishTexts = false;
     ClearSettingsState();
     gControls = ControlHandles{};
     const ShellWindows shell = {sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_TOOLWINDOW),
@@ -79,11 +81,13 @@ void SettingsDialogTest::CheckWhatTheCaseLeft()
     EXPECT_EQ(sim::LiveArrayAllocations(), liveArraysAtStart_) << "a text buffer was left";
     sim::FailAllocation(0);
     gSystemVersion = SystemVersion{5, 1};
+    gEnglishTexts = false;
 }
 
 bool SettingsDialogTest::Open()
 {
-    dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), nullptr, SettingsDialogProc, 0);
+    dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(SettingsDialogTemplate()), nullptr,
+                                 SettingsDialogProc, 0);
     EXPECT_NE(dialog_, nullptr);
     (void)ShowWindow(dialog_, SW_SHOW);
     EXPECT_NE(gControls.IDC_RESTORE_ALL, nullptr) << "the controls were not looked up";

@@ -19,9 +19,10 @@ extern const char kAbsent[];
 // The text of the box that a failed start of the dialog shows.
 extern const char kStartErrorText[];
 
-// A fresh Windows XP as the program finds it at its start: the stand-in reset,
-// the settings record and the control handles all 0, the shell's taskbar and
-// start menu, and IDD_MAIN registered. The store is empty.
+// A fresh Chinese Windows XP as the program finds it at its start: the
+// stand-in reset, the settings record and the control handles all 0, Chinese
+// texts, the shell's taskbar and start menu, and both templates registered.
+// The store is empty.
 struct ShellWindows {
     HWND taskbar;
     HWND startMenu;

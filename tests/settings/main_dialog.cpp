@@ -4,14 +4,23 @@
 
 #include <algorithm>
 
-void RegisterMainDialog(int missingId)
+namespace {
+
+void RegisterWithout(int templateId, sim::DialogTemplate dialog, int missingId)
 {
-    sim::DialogTemplate dialog = MainDialogTemplate();
     std::vector<sim::ControlTemplate>& controls = dialog.controls;
     controls.erase(std::remove_if(controls.begin(), controls.end(),
                                   [missingId](const sim::ControlTemplate& control) {
                                       return control.id == missingId;
                                   }),
                    controls.end());
-    sim::RegisterDialogTemplate(IDD_MAIN, dialog);
+    sim::RegisterDialogTemplate(templateId, dialog);
+}
+
+}  // namespace
+
+void RegisterMainDialog(int missingId)
+{
+    RegisterWithout(IDD_MAIN, MainDialogTemplate(), missingId);
+    RegisterWithout(IDD_MAIN_ENGLISH, EnglishDialogTemplate(), missingId);
 }

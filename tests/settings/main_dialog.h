@@ -1,4 +1,5 @@
-// The controls of IDD_MAIN as the stand-in builds them, for the host tests.
+// The controls of IDD_MAIN and IDD_MAIN_ENGLISH as the stand-in builds them,
+// for the host tests.
 #pragma once
 
 #include "sim.h"
@@ -9,6 +10,8 @@
 // sixteen controls in template order. The build writes this function from the
 // resource script.
 const sim::DialogTemplate& MainDialogTemplate();
+// IDD_MAIN_ENGLISH likewise.
+const sim::DialogTemplate& EnglishDialogTemplate();
 
-// Registers IDD_MAIN with every control but `missingId` (0: none missing).
+// Registers both templates with every control but `missingId` (0: none missing).
 void RegisterMainDialog(int missingId = 0);

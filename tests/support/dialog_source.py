@@ -1,6 +1,6 @@
 """Reads the settings dialog from its sources: the identifiers of
-settings/resource.h and the template IDD_MAIN of settings/settings_dialog.rc,
-with every control's id, class, text, style and rectangle worked out as the
+settings/resource.h and the templates IDD_MAIN and IDD_MAIN_ENGLISH of
+settings/settings_dialog.rc, with every control's id, class, text, style and rectangle worked out as the
 resource compiler does. The tests take the dialog from here, so that the .rc
 file is the one place where it is stated.
 
@@ -106,8 +106,13 @@ def statements(path):
     return joined
 
 
-def dialog(path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
-    """The dialog as a dict: its name and id, its attributes, and 'controls',
+# The template of each language, by its name in resource.h.
+CHINESE = 'IDD_MAIN'
+ENGLISH = 'IDD_MAIN_ENGLISH'
+
+
+def dialog(name=CHINESE, path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
+    """The named template as a dict: its name and id, its attributes, and 'controls',
     a list of dicts with the keys id, name, class (an atom or a class name in
     lower case), text, style and rect (x, y, width, height)."""
     macros, _constants = identifiers(header)
@@ -124,7 +129,7 @@ def dialog(path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
         rest = rest.strip()
         if found is None:
             match = re.match(r'(\w+)\s+DIALOGEX\s+(.*)$', statement)
-            if match:
+            if match and match.group(1) == name:
                 found = {'name': match.group(1), 'id': ident(match.group(1)), 'style': 0,
                          'exstyle': 0, 'controls': []}
                 found['rect'] = tuple(int(v) for v in split_arguments(match.group(2)))
@@ -170,4 +175,4 @@ def dialog(path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
         found['controls'].append({'id': ident(name), 'name': name, 'class': cls,
                                   'text': TEXT_MACROS.get(text, text),
                                   'style': style, 'rect': tuple(int(v) for v in rect)})
-    raise SourceError('no complete DIALOGEX in %s' % path)
+    raise SourceError('no complete DIALOGEX %s in %s' % (name, path))

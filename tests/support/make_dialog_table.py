@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the host tests' copy of the dialog, MainDialogTemplate(), as a C++
-source file, from the template in settings_dialog.rc.
+"""Writes the host tests' copy of the dialog, MainDialogTemplate() and
+EnglishDialogTemplate(), as a C++ source file, from the templates in
+settings_dialog.rc.
 
 Usage: make_dialog_table.py OUTPUT.cpp
 """
@@ -18,22 +19,14 @@ def cpp_text(text):
     return 'u"%s"' % ''.join(c if ' ' <= c <= '~' else '\\u%04X' % ord(c) for c in escaped)
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    dialog = dialog_source.dialog()
+def template_function(function, dialog):
     rows = ['            {%s, %s, %s, 0x%08X},'
             % (row['name'], cpp_text(dialog_source.CLASS_NAMES[row['class']]),
                cpp_text(row['text']), row['style'])
             for row in dialog['controls']]
-    source = '\n'.join([
-        '// Written by make_dialog_table.py from settings_dialog.rc; not to be edited.',
-        '#include "main_dialog.h"',
+    return [
         '',
-        '#include "resource.h"',
-        '',
-        'const sim::DialogTemplate& MainDialogTemplate()',
+        'const sim::DialogTemplate& %s()' % function,
         '{',
         '    static const sim::DialogTemplate dialog = {',
         '        0x%08X,' % dialog['style'],
@@ -44,8 +37,23 @@ def main(argv):
         '    };',
         '    return dialog;',
         '}',
+    ]
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    source = [
+        '// Written by make_dialog_table.py from settings_dialog.rc; not to be edited.',
+        '#include "main_dialog.h"',
         '',
-    ])
+        '#include "resource.h"',
+    ]
+    for function, name in (('MainDialogTemplate', dialog_source.CHINESE),
+                           ('EnglishDialogTemplate', dialog_source.ENGLISH)):
+        source += template_function(function, dialog_source.dialog(name))
+    source = '\n'.join(source + [''])
     with open(argv[1], 'w', encoding='ascii', newline='\n') as f:
         f.write(source)
     return 0

@@ -40,7 +40,14 @@ REPLACED_FACES = ['MS Shell Dlg', 'MS Shell Dlg 2', 'Tahoma', 'Microsoft Sans Se
 
 WINE_OWN_FONTS = ['/usr/share/wine/fonts/marlett.ttf']
 # Changing how the prefix is prepared changes this, so that it is made again.
-TEMPLATE_VERSION = 'fonts-2\n'
+TEMPLATE_VERSION = 'fonts-2 zh_CN\n'
+
+# Wine takes the user-interface language and the code page from the C library's
+# locale, and only from one that the machine has (scripts/setup.sh makes both).
+# The programs are made for Chinese systems, so sessions are Chinese unless a
+# test asks for English; C.UTF-8 would count as English.
+CHINESE = 'zh_CN.UTF-8'
+ENGLISH = 'en_US.UTF-8'
 
 
 class HarnessError(Exception):
@@ -87,6 +94,13 @@ def exe(name):
         if name in files:
             return os.path.join(root, name)
     raise HarnessError('%s is not built in %s' % (name, BUILD_DIR))
+
+
+def mul_div(number, numerator, denominator):
+    """MulDiv, with which the dialog manager turns dialog units into pixels."""
+    product = number * numerator
+    half = denominator // 2
+    return (product + half) // denominator if product >= 0 else -((-product + half) // denominator)
 
 
 def wait_for(predicate, timeout=10.0, interval=0.05):
@@ -145,7 +159,7 @@ class XServer:
                 self.process.wait(10)
 
 
-def wine_environment(prefix, display):
+def wine_environment(prefix, display, locale=CHINESE):
     env = dict(os.environ)
     # Wine wants a home even where the caller's environment has none.
     env.setdefault('HOME', WORK_DIR)
@@ -155,7 +169,8 @@ def wine_environment(prefix, display):
         'WINEDEBUG': '-all',
         'WINEDLLOVERRIDES': 'mscoree,mshtml=',
         'DISPLAY': display,
-        'LANG': 'C.UTF-8',
+        'LANG': locale,
+        'LC_ALL': locale,
     })
     return env
 
@@ -313,6 +328,19 @@ class Fixture:
         answer = self.command('dlgunits', face, points, weight, italic, charset)
         return answer['x'], answer['y']
 
+    def text_widths(self, texts, face, points, weight=0, italic=0, charset=1):
+        """(widths, check box): the pixel widths of the texts on one line in the
+        font of a dialog of the fixture's own with that font, and the width of a
+        check box's glyph."""
+        answer = self.command('textwidths', face, points, weight, italic, charset, *texts)
+        return answer['widths'], answer['checkbox']
+
+    def language(self):
+        """The user-interface language, the user's default language and the
+        code page, as the system answers them to a program."""
+        answer = self.command('language')
+        return answer['ui'], answer['user'], answer['codepage']
+
     def trackbar(self, hwnd):
         """A trackbar's thumb and channel rectangles, in screen coordinates, and
         its position."""
@@ -465,8 +493,9 @@ def _link_or_copy(source, target):
 class WineSession:
     """A prefix of its own and an X display of its own, for one test."""
 
-    def __init__(self, name, display=None):
-        """display: an X display to use instead of a headless server of its own."""
+    def __init__(self, name, display=None, locale=CHINESE):
+        """display: an X display to use instead of a headless server of its own;
+        locale: the C library's locale, from which Wine takes the language."""
         self.name = name
         sessions = os.path.join(WORK_DIR, 'sessions')
         os.makedirs(sessions, exist_ok=True)
@@ -482,7 +511,7 @@ class WineSession:
                 self.server = XServer()
                 display = self.server.display
             self.display = display
-            self.env = wine_environment(self.prefix, self.display)
+            self.env = wine_environment(self.prefix, self.display, locale)
         except BaseException:
             self.close()
             raise

@@ -57,14 +57,15 @@ class ShellDesktop:
     wallpaper, with the taskbar lifted out so that its alpha is drawn.
 
     on_display: an X display on which the session's screen opens as a window;
-    without it the screen is headless."""
+    without it the screen is headless. locale: the session's, as WineSession
+    takes it."""
 
-    def __init__(self, name, on_display=None):
+    def __init__(self, name, on_display=None, locale=harness.CHINESE):
         self.server = harness.XServer(*SCREEN, on_display=on_display)
         self.session = None
         self.compositor = None
         try:
-            self.session = harness.WineSession(name, display=self.server.display)
+            self.session = harness.WineSession(name, display=self.server.display, locale=locale)
             env = self.session.env
             self.compositor = subprocess.Popen(['xcompmgr'], env=env, stdin=subprocess.DEVNULL,
                                                stdout=subprocess.DEVNULL,

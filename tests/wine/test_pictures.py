@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The pictures show the effect: in the picture after "推荐值" the taskbar's
 pixels are the mix of the opaque taskbar and the wallpaper behind it at alpha
-179, both in pictures made now and in those that the README shows."""
+179, both in pictures made now and in those that the README shows; and the
+README shows every picture, each as large as the one made now."""
 
 import os
+import re
+import subprocess
 import sys
 import unittest
 
@@ -44,6 +47,21 @@ class TaskbarBlendsWithTheWallpaper(unittest.TestCase):
                                             % (channel, a, b, w))
                         self.assertLessEqual(abs(a - m), TOLERANCE,
                                              'channel %d: %d, the mix is %d' % (channel, a, m))
+
+    def test_the_readme_shows_every_picture_as_made_now(self):
+        with open(os.path.join(pictures.ROOT, 'README.md'), encoding='utf-8') as f:
+            shown = set(re.findall(r'\]\(docs/([\w.-]+\.png)\)', f.read()))
+        self.assertEqual(shown, set(self.made))
+        for picture, made in self.made.items():
+            with self.subTest(picture):
+                self.assertEqual(size(os.path.join(pictures.DOCS, picture)), size(made))
+
+
+def size(png):
+    """(width, height) of a PNG, read through ImageMagick."""
+    answer = subprocess.run(['identify', '-format', '%w %h', png], check=True,
+                            capture_output=True, timeout=60).stdout.decode()
+    return tuple(int(n) for n in answer.split())
 
 
 if __name__ == '__main__':

@@ -110,6 +110,11 @@ void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 
+typedef WORD LANGID;
+#define PRIMARYLANGID(l) ((WORD)(l) & 0x3ff)
+#define LANG_CHINESE 0x04
+LANGID WINAPI GetUserDefaultLangID();
+
 // ---- ADVAPI32
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)

@@ -7,6 +7,7 @@
 #include "long_directory.h"
 #include "store.h"
 #include "system_version.h"
+#include "ui_language.h"
 
 #include <cstddef>
 #include <string>
@@ -189,6 +190,28 @@ TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercent
     EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "60%");
     EXPECT_EQ(Stored(L"RealTime_Enable"), "False");
     EXPECT_EQ(sim::LayeredCalls(taskbar_), 0);
+}
+
+TEST_F(SettingsDialogTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
+{
+    gEnglishTexts = true;
+    gSystemVersion = SystemVersion{5, 0};
+    Store(L"Taskbar_Percents", L"60");
+
+    ASSERT_TRUE(Open());
+
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_ENABLE), "Taskbar");
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_LABEL), "Opacity");
+    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "60%");
+    EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), 60);
+    EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), "100%");
+    EXPECT_FALSE(Enabled(gControls.IDC_STARTMENU_ENABLE));
+    for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
+                         gControls.IDC_STARTMENU_PERCENT})
+        EXPECT_FALSE(Visible(control));
+    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
+    EXPECT_EQ(Text(gControls.IDC_STARTMENU_UNSUPPORTED), "Not available on Windows 2000");
+    EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
 }
 
 TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)

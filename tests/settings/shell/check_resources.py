@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the resources of Mistvane.exe field by field: the dialog template
-IDD_MAIN against its statement in settings_dialog.rc, the icon group, the
+"""Checks the resources of Mistvane.exe field by field: the dialog templates
+IDD_MAIN and IDD_MAIN_ENGLISH against their statements in settings_dialog.rc,
+the English one also against the Chinese one, the icon group, the
 application manifest and the version block, and the identifiers of
 resource.h. The file's size and its imports are the executable check's
 (tests/pe).
@@ -20,7 +21,26 @@ import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
 DIALOG_ID = 102
+ENGLISH_DIALOG_ID = 103
 ICON_ID = 128
+
+# The texts of the English template, by the Chinese text that each stands for.
+# The title, the version line and the percent labels are the same in both.
+ENGLISH_TEXTS = {
+    '设置': 'Settings',
+    '透明任务栏': 'Taskbar',
+    '透明开始菜单': 'Start menu',
+    '透明度': 'Opacity',
+    '实时透明': 'Real time',
+    '开机自动透明所选项目': 'Apply at log-on',
+    '立即执行': 'Apply now',
+    '推荐值': 'Recommended',
+    '全部还原': 'Restore all',
+    'Windows 2000 不支持开始菜单透明': 'Not available on Windows 2000',
+}
+# The only controls whose place the English template may change: the three
+# push buttons, each widened by the same amount, inside the group box.
+WIDENED = ('IDC_APPLY_NOW', 'IDC_RECOMMENDED', 'IDC_RESTORE_ALL')
 # What the template statement DIALOGEX makes of every dialog: an extended
 # template without menu or class of its own. The rest comes from the source.
 EXTENDED_TEMPLATE = {'version': 1, 'signature': 0xFFFF, 'help': 0, 'menu': None, 'class': None,
@@ -88,19 +108,19 @@ def show(value):
     return repr(value)
 
 
-def check_dialog(c, resources, source):
-    data = resources.get((pe.RT_DIALOG, DIALOG_ID, 0))
-    c.true('dialog %d stored under the neutral language' % DIALOG_ID, data is not None)
+def check_dialog(c, resources, dialog_id, source):
+    data = resources.get((pe.RT_DIALOG, dialog_id, 0))
+    c.true('dialog %d stored under the neutral language' % dialog_id, data is not None)
     if data is None:
         return
     dialog = formats.parse_dialog_ex(data)
     expected = dict(EXTENDED_TEMPLATE, **{field: source[field] for field in DIALOG_FIELDS})
     for field, value in expected.items():
-        c.equal('dialog ' + field, dialog.get(field), value)
+        c.equal('dialog %d %s' % (dialog_id, field), dialog.get(field), value)
     controls = dialog['controls']
-    c.equal('number of controls', len(controls), len(source['controls']))
+    c.equal('dialog %d number of controls' % dialog_id, len(controls), len(source['controls']))
     for index, (row, control) in enumerate(zip(source['controls'], controls), 1):
-        where = 'control %d (%s)' % (index, row['name'])
+        where = 'dialog %d control %d (%s)' % (dialog_id, index, row['name'])
         c.equal(where + ' id', control['id'], row['id'])
         if isinstance(row['class'], int):
             c.equal(where + ' class atom', control['class'], row['class'])
@@ -116,6 +136,35 @@ def check_dialog(c, resources, source):
         c.equal(where + ' help id', control['help'], 0)
         c.equal(where + ' rectangle', control['rect'], row['rect'])
         c.equal(where + ' creation data', control['extra'], b'')
+
+
+def check_english_twin(c, chinese, english):
+    """The English template is the Chinese one with the English texts, and
+    with the three push buttons widened evenly inside the group box."""
+    for field in DIALOG_FIELDS + ('style',):
+        c.equal('English dialog ' + field, english[field], chinese[field])
+    c.equal('English dialog controls', [(r['id'], r['class'], r['style'])
+                                        for r in english['controls']],
+            [(r['id'], r['class'], r['style']) for r in chinese['controls']])
+    for zh, en in zip(chinese['controls'], english['controls']):
+        c.equal('English text of %s' % zh['name'], en['text'],
+                ENGLISH_TEXTS.get(zh['text'], zh['text']))
+        if zh['name'] not in WIDENED:
+            c.equal('English rectangle of %s' % zh['name'], en['rect'], zh['rect'])
+    rows = {r['name']: r for r in english['controls']}
+    old = {r['name']: r for r in chinese['controls']}
+    buttons = [rows[name]['rect'] for name in WIDENED]
+    for name, (_x, y, width, height) in zip(WIDENED, buttons):
+        c.equal('English %s row and height' % name, (y, height),
+                (old[name]['rect'][1], old[name]['rect'][3]))
+        c.equal('English %s width as the first button' % name, width, buttons[0][2])
+    c.true('English buttons wider than the Chinese ones',
+           buttons[0][2] > old[WIDENED[0]]['rect'][2])
+    c.equal('English buttons evenly spaced', buttons[1][0] - buttons[0][0],
+            buttons[2][0] - buttons[1][0])
+    gx, _gy, gw, _gh = rows['IDC_SETTINGS_GROUP']['rect']
+    c.true('English buttons inside the group box',
+           gx < buttons[0][0] and buttons[2][0] + buttons[2][2] < gx + gw)
 
 
 def check_icons(c, resources):
@@ -234,7 +283,8 @@ def check_identifiers(c, source):
     macros, constants = dialog_source.identifiers()
     c.equal('resource.h: the constants match the macros', constants, macros)
     expected = {row['name']: row['id'] for row in source['controls']}
-    expected.update({'IDD_MAIN': DIALOG_ID, 'IDI_MAIN': ICON_ID})
+    expected.update({'IDD_MAIN': DIALOG_ID, 'IDD_MAIN_ENGLISH': ENGLISH_DIALOG_ID,
+                     'IDI_MAIN': ICON_ID})
     c.equal('resource.h: the resources and exactly the controls of the template', macros,
             expected)
     c.equal('distinct control ids', len(set(expected.values())), len(expected))
@@ -246,12 +296,17 @@ def main(argv):
         return 2
     path, source_dir = argv[1], argv[2]
     resources = pe.read_image(path).resources()
-    source = dialog_source.dialog()
+    source = dialog_source.dialog(dialog_source.CHINESE)
+    english = dialog_source.dialog(dialog_source.ENGLISH)
     c = Checker()
     c.equal('resource types', sorted({key[0] for key in resources}),
             [pe.RT_ICON, pe.RT_DIALOG, pe.RT_GROUP_ICON, pe.RT_VERSION, pe.RT_MANIFEST])
     c.equal('resource languages', sorted({key[2] for key in resources}), [0])
-    check_dialog(c, resources, source)
+    check_dialog(c, resources, DIALOG_ID, source)
+    check_dialog(c, resources, ENGLISH_DIALOG_ID, english)
+    check_english_twin(c, source, english)
+    c.equal('dialog templates', sorted(key[1] for key in resources if key[0] == pe.RT_DIALOG),
+            [DIALOG_ID, ENGLISH_DIALOG_ID])
     check_icons(c, resources)
     check_manifest(c, resources, source_dir)
     check_version(c, resources)

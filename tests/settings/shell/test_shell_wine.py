@@ -2,7 +2,7 @@
 """End to end under Wine: the real Mistvane.exe starts, shows its dialog with
 every control, carries its icon, writes its product record and ends with exit
 code 0 when the dialog is closed; on systems other than version 5 it shows
-only the version box and writes nothing."""
+only the version box, in Chinese or in English, and writes nothing."""
 
 import os
 import shutil
@@ -20,7 +20,10 @@ import names  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
+mul_div = harness.mul_div
+
 VERSION_ERROR = '请在 Windows 5.x 下运行 Haze Overdeck！'
+ENGLISH_VERSION_ERROR = 'Haze Overdeck runs on Windows 2000, XP and Server 2003 only.'
 
 WM_CLOSE = 0x0010
 BM_CLICK = 0x00F5
@@ -34,13 +37,6 @@ WS_EX_CONTROLPARENT = 0x00010000
 
 # What the loading puts into the percent labels from an empty store.
 LOADED_TEXTS = {names.IDC_TASKBAR_PERCENT: '70%', names.IDC_STARTMENU_PERCENT: '75%'}
-
-
-def mul_div(number, numerator, denominator):
-    """MulDiv, with which the dialog manager turns dialog units into pixels."""
-    product = number * numerator
-    half = denominator // 2
-    return (product + half) // denominator if product >= 0 else -((-product + half) // denominator)
 
 
 def pixels(png, left, top, width, height):
@@ -167,9 +163,16 @@ class MistvaneShell(unittest.TestCase):
             self.assertEqual(f.wait(pid, 30), 0)
 
     def test_only_the_version_box_on_other_systems(self):
-        with harness.WineSession('mistvane-shell-refusals') as s:
+        for locale, caption, text in ((harness.CHINESE, '错误', VERSION_ERROR),
+                                      (harness.ENGLISH, 'Error', ENGLISH_VERSION_ERROR)):
+            with self.subTest(locale):
+                self.refusals(locale, caption, text)
+
+    def refusals(self, locale, caption, text):
+        with harness.WineSession('mistvane-shell-refusals', locale=locale) as s:
             f = s.fixture()
             path = s.copy_in(self.exe, r'C:\Tools')
+            # Windows NT 4 has no user-interface language to ask; Vista has one.
             for version in ('nt40', 'vista'):
                 with self.subTest(version):
                     s.set_version('Mistvane.exe', version)
@@ -180,9 +183,9 @@ class MistvaneShell(unittest.TestCase):
                         boxes[:] = [w for w in f.windows_of(pid) if w[1] == '#32770']
                         return bool(boxes)
                     self.assertTrue(harness.wait_for(box_shown, timeout=30), 'no box appeared')
-                    self.assertEqual([w[2] for w in boxes], ['错误'])
+                    self.assertEqual([w[2] for w in boxes], [caption])
                     children = f.children(boxes[0][0])
-                    self.assertIn(VERSION_ERROR, [c['text'] for c in children])
+                    self.assertIn(text, [c['text'] for c in children])
                     buttons = [c for c in children if c['cls'] == 'Button' and c['visible']]
                     self.assertEqual(len(buttons), 1, buttons)
                     f.send(buttons[0]['hwnd'], BM_CLICK, 0, 0)
@@ -193,7 +196,6 @@ class MistvaneShell(unittest.TestCase):
                                     ('HKCU', names.SETTINGS_KEY, names.TASKBAR_ENABLE)):
                 with self.subTest('nothing written', name=name):
                     self.assertIsNone(f.reg_get(root, key, name))
-
 
 if __name__ == '__main__':
     harness.run_tests()

@@ -3,6 +3,7 @@
 #include "resource.h"
 #include "store.h"
 #include "system_version.h"
+#include "ui_language.h"
 
 #include "sim.h"
 
@@ -20,12 +21,16 @@ const char kVersionError[] = "请在 Windows 5.x 下运行 Haze Overdeck！";
 const char kUnknownError[] = "Haze Overdeck 出现未知错误！";
 
 bool gDialogWasVisible = false;
+std::string gGroupText;
 
 // Plays the user who closes the dialog once the message loop waits.
 void CloseTheDialog()
 {
     const HWND dialog = FindWindowW(L"#32770", nullptr);
     gDialogWasVisible = IsWindowVisible(dialog) != FALSE;
+    WCHAR text[64] = {};
+    (void)GetWindowTextW(GetDlgItem(dialog, IDC_SETTINGS_GROUP), text, 64);
+    gGroupText = sim::Narrow(text);
     (void)PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
@@ -41,12 +46,18 @@ protected:
         // The worker really sleeps, so that it does not spin while the loop runs.
         sim::RealSleep(true);
         gSystemVersion = SystemVersion{5, 1};
+        gEnglishTexts = false;
         gDialogWasVisible = false;
+        gGroupText.clear();
         if (missingId >= 0)
             RegisterMainDialog(missingId);
         sim::OnIdleMessageLoop(CloseTheDialog);
     }
-    void TearDown() override { gSystemVersion = SystemVersion{5, 1}; }
+    void TearDown() override
+    {
+        gSystemVersion = SystemVersion{5, 1};
+        gEnglishTexts = false;
+    }
 
     // WinMain's exit code, once it is checked that no thread of the program runs
     // on and that every value it wrote is REG_SZ text with one terminator.
@@ -82,13 +93,13 @@ protected:
                                                                       : "<absent>";
     }
 
-    static void ExpectOneBox(const char* text)
+    static void ExpectOneBox(const char* text, const char* caption = "错误")
     {
         const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].owner, nullptr);
         EXPECT_EQ(sim::Narrow(boxes[0].text), text);
-        EXPECT_EQ(sim::Narrow(boxes[0].caption), "错误");
+        EXPECT_EQ(sim::Narrow(boxes[0].caption), caption);
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
     }
 };
@@ -121,6 +132,17 @@ TEST_F(WinMainTest, RunsTheStartInOrderAndEndsWhenTheDialogCloses)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateThread"), 1);
     // The dialog is gone and the message loop has drained the queue.
     EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr)));
+}
+
+TEST_F(WinMainTest, OpensTheTemplateOfTheProgramsLanguage)
+{
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(gGroupText, "设置");
+    Fresh();
+    gEnglishTexts = true;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(sim::MessageBoxes().empty());
+    EXPECT_EQ(gGroupText, "Settings");
 }
 
 TEST_F(WinMainTest, ShowsTheDialogWithTheShowCommandItWasGiven)
@@ -289,6 +311,44 @@ TEST_F(WinMainTest, AFailureRaisedInsideShowsTheUnknownErrorAndExitsWith0)
     EXPECT_EQ(Run(), 0);
     ExpectOneBox(kUnknownError);
     EXPECT_FALSE(Called("CreateThread"));
+}
+
+void ThrowAtUpdateWindow(const char* name)
+{
+    if (std::string(name) == "UpdateWindow")
+        throw std::runtime_error("a failure inside the start");
+}
+
+TEST_F(WinMainTest, EveryBoxIsEnglishWhereTheTextsAreEnglish)
+{
+    const struct {
+        const char* name;
+        SystemVersion version;
+        int missingId;  // as Fresh takes it
+        void (*hook)(const char*);
+        const char* text;
+    } cases[] = {
+        {"the version refusal", {6, 0}, 0, nullptr,
+         "Haze Overdeck runs on Windows 2000, XP and Server 2003 only."},
+        {"no template", {5, 1}, -1, nullptr, "Haze Overdeck could not start."},
+        {"a control missing", {5, 1}, IDC_APPLY_NOW, nullptr, "Haze Overdeck could not start."},
+        {"a failure raised inside", {5, 1}, 0, ThrowAtUpdateWindow,
+         "Haze Overdeck met an unexpected error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh(c.missingId);
+        gEnglishTexts = true;
+        gSystemVersion = c.version;
+        sim::OnCall(c.hook);
+        EXPECT_EQ(Run(), 0);
+        sim::OnCall(nullptr);
+        const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(sim::Narrow(boxes[0].text), c.text);
+        EXPECT_EQ(sim::Narrow(boxes[0].caption), "Error");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    }
 }
 
 }  // namespace
