@@ -8,6 +8,7 @@
 #include "shell_restart.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "working_folder.h"
 
 #include <windows.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const WCHAR kProductId[] = L"KQRX-0001-0002";
 const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
 // The worker looks for the stop request at least every 50 ms. A shell window
@@ -48,11 +48,11 @@ bool WriteProductRecord()
         // machine-wide hive and still gets the dialog.
         TextHolder folder;
         if (GetWorkingFolder(folder)) {
-            (void)WriteStoredText(Hive::Machine, MakerKey, kProductId, folder.Text());
+            (void)WriteStoredText(Hive::Machine, kMakerKey, kProductId, folder.Text());
             folder.Release();
         }
-        (void)WriteStoredText(Hive::Machine, SettingsKey, L"ProductID", kProductId);
-        (void)WriteStoredText(Hive::Machine, SettingsKey, L"BuildVersion", kBuildVersion);
+        (void)WriteStoredText(Hive::Machine, kSettingsKey, kProductIdValue, kProductId);
+        (void)WriteStoredText(Hive::Machine, kSettingsKey, kBuildVersionValue, kBuildVersion);
         return true;
     } catch (...) {
         return false;

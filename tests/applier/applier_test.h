@@ -6,6 +6,7 @@
 #include "general_opacity.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include "sim.h"
 
@@ -48,14 +49,14 @@ protected:
     static void Store(LPCWSTR name, LPCWSTR text)
     {
         if (text != nullptr)
-            sim::SetString(HKEY_CURRENT_USER, SettingsKey, name, text);
+            sim::SetString(HKEY_CURRENT_USER, kSettingsKey, name, text);
     }
 
     static int RunDeriza() { return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT); }
 
     static bool RunGeneral()
     {
-        return ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
+        return ApplyGeneralOpacity(kSettingsKey, L"General_Enable", L"General_Percents",
                                    L"General_Rate");
     }
 

@@ -2,6 +2,7 @@
 // turn: nothing is left open, nothing is written, and the count of successes
 // holds only the windows that really changed.
 #include "applier_test.h"
+#include "target_names.h"
 
 #include "fault_sweep.h"
 
@@ -80,7 +81,7 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
     } operations[] = {
         {"ApplyStoredTarget",
          [] {
-             return ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+             return ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                       L"Shell_TrayWnd");
          },
          // Every call of the target is a read of its switch or its percent; a read

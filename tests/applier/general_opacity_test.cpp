@@ -1,6 +1,7 @@
 // The all-windows pass: its three stored values, the windows it leaves alone,
 // the endless cycle of a nonzero rate, and the callback that EnumWindows calls.
 #include "applier_test.h"
+#include "target_names.h"
 
 #include <climits>
 #include <stdexcept>
@@ -140,7 +141,7 @@ void RecreateTaskbarAndChangeStore(DWORD)
         return;
     (void)DestroyWindow(FindWindowW(L"Shell_TrayWnd", nullptr));
     gRecreatedTray = sim::CreateTopLevel(L"Shell_TrayWnd");
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"General_Percents", L"90");
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"General_Percents", L"90");
 }
 
 TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPass)

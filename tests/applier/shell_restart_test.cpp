@@ -2,6 +2,7 @@
 // and start menu get their stored targets, read at that moment, and stay out of
 // the general opacity.
 #include "applier_test.h"
+#include "target_names.h"
 
 #include <string>
 
@@ -28,10 +29,10 @@ HWND gNewStartMenu = nullptr;
 
 void StoreTargets(LPCWSTR enable, LPCWSTR taskbarPercent, LPCWSTR startMenuPercent)
 {
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"Taskbar_Enable", enable);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"Taskbar_Percents", taskbarPercent);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"StartMenu_Enable", enable);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"StartMenu_Percents", startMenuPercent);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"Taskbar_Enable", enable);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"Taskbar_Percents", taskbarPercent);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"StartMenu_Enable", enable);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"StartMenu_Percents", startMenuPercent);
 }
 
 void EndShell()

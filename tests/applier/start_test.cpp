@@ -1,6 +1,7 @@
 // Deriza's start: the version check, the taskbar and start-menu targets read
 // from the store, and the count of successes that becomes the exit code.
 #include "applier_test.h"
+#include "target_names.h"
 
 #include <string>
 #include <vector>
@@ -121,7 +122,7 @@ TEST_F(ApplierStartTest, SwitchOffReadsNoPercent)
     Store(L"Taskbar_Enable", L"False");
     Store(L"Taskbar_Percents", L"40");
     sim::ClearCallLog();
-    EXPECT_FALSE(ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+    EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                    L"Shell_TrayWnd"));
     // The switch probed and read, nothing else.
     EXPECT_EQ(RegistryCalls(),
@@ -155,7 +156,7 @@ TEST_F(ApplierStartTest, AllocationFailureSkipsTheTargetWithoutLeaking)
         Store(L"Taskbar_Percents", L"70");
         StartProcess(5, 1);
         sim::FailAllocation(nth);
-        EXPECT_FALSE(ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+        EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                        L"Shell_TrayWnd"))
             << "allocation " << nth;
         EXPECT_EQ(Look(tray), "untouched") << "allocation " << nth;

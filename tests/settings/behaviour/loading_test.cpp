@@ -1,6 +1,7 @@
 // The loading: start values, the judgement of stored texts, their normal form,
 // the legacy percent value, Windows 2000, and the autostart entry.
 #include "dialog_fixture.h"
+#include "target_names.h"
 
 #include "autostart_entry.h"
 #include "commands.h"
@@ -364,9 +365,9 @@ TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxSh
             }
             sim::AddFile(kForeign);
             if (c.entryBefore != nullptr)
-                sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
+                sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", c.entryBefore);
             if (c.userEntryBefore != nullptr)
-                sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", c.userEntryBefore);
+                sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", c.userEntryBefore);
             if (!c.folderAvailable)
                 sim::FailCall("GetModuleFileNameW");
             if (c.limited)
@@ -385,7 +386,8 @@ TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
 {
     PlaceProgramIn(u"C:\\Program Files\\Haze");
     sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"C:\\Program Files\\Haze\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane",
+                   L"C:\\Program Files\\Haze\\Deriza.exe");
     ASSERT_TRUE(Open());
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
     EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
@@ -394,7 +396,7 @@ TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
     ASSERT_TRUE(Reopen([] {
         PlaceProgramIn(u"C:");
         sim::AddFile(L"C:\\Deriza.exe");
-        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+        sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
     }));
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
 }
@@ -414,7 +416,7 @@ TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsA
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen([&] {
             sim::AddFile(L"C:\\Tools\\Deriza.exe");
-            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\"");
+            sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\"");
             sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
             if (c.applierInCurrentDirectory)
                 sim::AddFile(L"E:\\Shortcut\\Start In\\Deriza.exe");
@@ -431,7 +433,7 @@ TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
     Store(L"Percents", L"40");
     Store(L"RealTime_Enable", L"TRUE");
     sim::AddFile(L"C:\\Tools\\Deriza.exe");
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
     sim::RefuseWrites(HKEY_CURRENT_USER);
     sim::RefuseWrites(HKEY_LOCAL_MACHINE);
 
@@ -478,7 +480,7 @@ TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
         EXPECT_EQ(Reopen([&] {
                       sim::AddFile(L"C:\\Tools\\Deriza.exe");
-                      sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+                      sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
                       sim::FailAllocation(c.nth);
                   }),
                   c.result);

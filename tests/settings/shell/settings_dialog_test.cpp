@@ -1,5 +1,6 @@
 // The settings dialog's procedure: initialisation, the boxes, the message table.
 #include "settings_dialog.h"
+#include "target_names.h"
 
 #include "control_handles.h"
 #include "ignored_commands.h"
@@ -46,7 +47,7 @@ protected:
     static bool LoadingRan()
     {
         std::u16string text;
-        return sim::GetString(HKEY_CURRENT_USER, SettingsKey, L"RealTime_Enable", &text);
+        return sim::GetString(HKEY_CURRENT_USER, kSettingsKey, L"RealTime_Enable", &text);
     }
 
     static void ExpectStartErrorBoxes(HWND dialog, std::size_t count)

@@ -3,6 +3,7 @@
 #include "resource.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "ui_language.h"
 
 #include "sim.h"
@@ -185,9 +186,9 @@ TEST_F(WinMainTest, WritesTheProductRecordForTheProgramFilesFolder)
         // Started through a shortcut whose "Start in" is another folder.
         sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), c.folder);
-        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
-        EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+        EXPECT_EQ(Machine(kMakerKey, L"KQRX-0001-0002"), c.folder);
+        EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
+        EXPECT_EQ(Machine(kSettingsKey, L"BuildVersion"), "1.0.00.0242");
     }
 }
 
@@ -198,9 +199,9 @@ TEST_F(WinMainTest, WithoutAWorkingFolderTheRecordLacksOnlyTheFolder)
         (u"C:\\" + std::u16string(505, u'x') + u"\\Mistvane.exe").c_str()));
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(sim::MessageBoxes().empty());
-    EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), "<absent>");
-    EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
-    EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+    EXPECT_EQ(Machine(kMakerKey, L"KQRX-0001-0002"), "<absent>");
+    EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
+    EXPECT_EQ(Machine(kSettingsKey, L"BuildVersion"), "1.0.00.0242");
 }
 
 TEST_F(WinMainTest, ALimitedUserStillGetsTheDialog)
@@ -249,7 +250,7 @@ TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)
         EXPECT_FALSE(Called("CreateThread"));
         EXPECT_FALSE(Called("GetMessageW"));
         // The record comes before the controls are registered.
-        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
+        EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
     }
 }
 
