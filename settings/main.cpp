@@ -1,22 +1,16 @@
 // Mistvane's entry: version check, product record, the dialog, the real-time
 // worker beside the message loop, and the end of the worker.
-#include "build_version.h"
 #include "error_box.h"
 #include "product_record.h"
 #include "realtime_worker.h"
 #include "settings_dialog.h"
 #include "shell_restart.h"
-#include "store.h"
 #include "system_version.h"
-#include "target_names.h"
-#include "working_folder.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 namespace {
-
-const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
 // The worker looks for the stop request at least every 50 ms. A shell window
 // that does not answer holds an application up to a second; only a shell that
@@ -40,24 +34,6 @@ void EndWorker()
 }
 
 }  // namespace
-
-bool WriteProductRecord()
-{
-    try {
-        // Failed writes are left alone: a limited user may not write the
-        // machine-wide hive and still gets the dialog.
-        TextHolder folder;
-        if (GetWorkingFolder(folder)) {
-            (void)WriteStoredText(Hive::Machine, kMakerKey, kProductId, folder.Text());
-            folder.Release();
-        }
-        (void)WriteStoredText(Hive::Machine, kSettingsKey, kProductIdValue, kProductId);
-        (void)WriteStoredText(Hive::Machine, kSettingsKey, kBuildVersionValue, kBuildVersion);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
