@@ -2,7 +2,6 @@
 // turn: nothing is left open, nothing is written, and the count of successes
 // holds only the windows that really changed.
 #include "applier_test.h"
-#include "target_names.h"
 
 #include "fault_sweep.h"
 

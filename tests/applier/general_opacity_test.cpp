@@ -1,7 +1,6 @@
 // The all-windows pass: its three stored values, the windows it leaves alone,
 // the endless cycle of a nonzero rate, and the callback that EnumWindows calls.
 #include "applier_test.h"
-#include "target_names.h"
 
 #include <climits>
 #include <stdexcept>

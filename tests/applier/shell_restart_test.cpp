@@ -2,7 +2,6 @@
 // and start menu get their stored targets, read at that moment, and stay out of
 // the general opacity.
 #include "applier_test.h"
-#include "target_names.h"
 
 #include <string>
 

@@ -1,7 +1,6 @@
 // Deriza's start: the version check, the taskbar and start-menu targets read
 // from the store, and the count of successes that becomes the exit code.
 #include "applier_test.h"
-#include "target_names.h"
 
 #include <string>
 #include <vector>

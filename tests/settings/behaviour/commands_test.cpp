@@ -1,6 +1,5 @@
 // The routing of WM_COMMAND and WM_HSCROLL, and the four commands.
 #include "dialog_fixture.h"
-#include "target_names.h"
 
 #include "autostart_entry.h"
 #include "commands.h"
@@ -11,6 +10,7 @@
 #include "settings_dialog.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include <algorithm>
 #include <functional>

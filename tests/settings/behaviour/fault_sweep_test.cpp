@@ -3,7 +3,6 @@
 // store call changes nothing in memory or on screen, and the store holds only
 // values that the programs accept.
 #include "dialog_fixture.h"
-#include "target_names.h"
 
 #include "autostart_entry.h"
 #include "build_version.h"
@@ -16,6 +15,7 @@
 #include "store.h"
 #include "stored_text.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,13 +1,13 @@
 // The loading: start values, the judgement of stored texts, their normal form,
 // the legacy percent value, Windows 2000, and the autostart entry.
 #include "dialog_fixture.h"
-#include "target_names.h"
 
 #include "autostart_entry.h"
 #include "commands.h"
 #include "long_directory.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "ui_language.h"
 
 #include <cstddef>
@@ -99,12 +99,16 @@ const LoadingCase kLoadingCases[] = {
      {20, "20", "20%"}, {90, "90", "90%"}, false, true, true},
 };
 
+// The loading runs at the dialog's opening, so each case seeds the store and
+// then opens the dialog itself.
+class LoadingTest : public SettingsDialogTest {};
+
 const char* SwitchText(bool on)
 {
     return on ? "True" : "False";
 }
 
-TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
+TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
 {
     for (const LoadingCase& c : kLoadingCases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
@@ -153,7 +157,7 @@ TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
     }
 }
 
-TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
+TEST_F(LoadingTest, LoadingLeavesThePendingFlagsAlone)
 {
     gSettings.taskbarPending = 1;
     ASSERT_TRUE(Open());
@@ -161,7 +165,7 @@ TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
     EXPECT_EQ(Byte(gSettings.startMenuPending), 0);
 }
 
-TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
+TEST_F(LoadingTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
 {
     gSystemVersion = SystemVersion{5, 0};
     Store(L"StartMenu_Enable", L"True");
@@ -193,7 +197,7 @@ TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercent
     EXPECT_EQ(sim::LayeredCalls(taskbar_), 0);
 }
 
-TEST_F(SettingsDialogTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
+TEST_F(LoadingTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
 {
     gEnglishTexts = true;
     gSystemVersion = SystemVersion{5, 0};
@@ -215,7 +219,7 @@ TEST_F(SettingsDialogTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglis
     EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)
+TEST_F(LoadingTest, LegacyPercentIsNeverUsedForTheStartMenu)
 {
     Store(L"StartMenu_Percents", L"abc");
     Store(L"Percents", L"40");
@@ -317,7 +321,7 @@ void NoteTaskbarPercentsAtFirstRemoval(const char* name)
         gTaskbarPercentsAtFirstRemoval = Stored(L"Taskbar_Percents");
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved)
+TEST_F(LoadingTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved)
 {
     Store(L"Percents", L"40");
     gTaskbarPercentsAtFirstRemoval.clear();
@@ -328,7 +332,7 @@ TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
+TEST_F(LoadingTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
 {
     // The first write is the taskbar's switch, the second its percentage.
     ASSERT_TRUE(Reopen([] {
@@ -350,7 +354,7 @@ TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhatIsLeft)
+TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhatIsLeft)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +386,7 @@ TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxSh
     }
 }
 
-TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
+TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
 {
     PlaceProgramIn(u"C:\\Program Files\\Haze");
     sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
@@ -401,7 +405,7 @@ TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
 }
 
-TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
+TEST_F(LoadingTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
 {
     const struct {
         const char* what;
@@ -427,7 +431,7 @@ TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsA
     }
 }
 
-TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
+TEST_F(LoadingTest, RefusedStoresStillLoadAndShowEverything)
 {
     Store(L"Taskbar_Percents", L"007");
     Store(L"Percents", L"40");
@@ -448,7 +452,7 @@ TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
     EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
 }
 
-TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
+TEST_F(LoadingTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
 {
     // With the applier there and an entry for a file that has gone, the
     // loading takes in turn: the percent buffer, the working folder, the

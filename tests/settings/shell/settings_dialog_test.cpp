@@ -1,6 +1,5 @@
 // The settings dialog's procedure: initialisation, the boxes, the message table.
 #include "settings_dialog.h"
-#include "target_names.h"
 
 #include "control_handles.h"
 #include "ignored_commands.h"
@@ -8,6 +7,7 @@
 #include "resource.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include "sim.h"
 
