@@ -112,10 +112,8 @@ TEST_F(ApplierShellRestartTest, NewShellWindowsGetTheirTargetsAsStoredAtThatMome
         CreateLeftover(L"Progman");
         for (int i = 0; i < kOrdinaryWindows; ++i)
             CreateLeftover(L"Notepad");
-        StoreTargets(L"True", L"70", L"75");
-        Store(L"General_Enable", L"True");
+        StoreEverythingOn();
         Store(L"General_Rate", L"5");
-        Store(L"General_Percents", L"40");
         StartProcess(5, c->minor);
         gShell = c->shell;
         gPauses = 0;
