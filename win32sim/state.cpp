@@ -139,6 +139,7 @@ void Reset()
     state.throwOnSleep = 0;
     state.onSleep = nullptr;
     ResetWindows(state);
+    ResetOtherPrograms();
     gAllocationCountdown = 0;
     gRegistryCountdown = 0;
 }

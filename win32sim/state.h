@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -54,7 +55,6 @@ struct Window {
     LONG position = 0;
     std::vector<HICON> icons{nullptr, nullptr};
     DWORD threadId = 0;  // the thread that created it, or one of another program
-    bool answers = true;  // false: its thread has stopped answering messages
 };
 
 struct State {
@@ -118,5 +118,18 @@ Window* FindWindowEntry(HWND hwnd);
 void ResetWindows(State& state);
 HWND AddWindow(Window window);
 std::vector<HWND> TopLevelWindows();
+
+// Every wait of the stand-in (threads, events, messages sent across threads,
+// the threads of other programs) sleeps on this one condition under this one
+// mutex, which is notified at every change.
+std::mutex& WaitMutex();
+std::condition_variable& WaitChanged();
+// The process of a thread: the own one, or that of the other program.
+DWORD ProcessOfThread(DWORD thread);
+// Waits as a style change sent to the window's thread does: while that thread
+// is stopped, then as long as the window takes for the change. False when
+// Reset ended the wait.
+bool AwaitStyleChange(HWND hwnd);
+void ResetOtherPrograms();
 
 }  // namespace sim::detail
