@@ -95,7 +95,11 @@ bool AwaitStyleChange(HWND hwnd)
     if (stop != gStops.end() && !WaitFor(lock, stop->second.until))
         return false;
     auto slow = gStyleChangeTimes.find(hwnd);
-    return slow == gStyleChangeTimes.end() || WaitFor(lock, After(slow->second));
+    if (slow == gStyleChangeTimes.end())
+        return true;
+    const Clock::time_point until = After(slow->second);
+    gStyleChangeTimes.erase(slow);
+    return WaitFor(lock, until);
 }
 
 void ResetOtherPrograms()

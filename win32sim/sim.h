@@ -92,8 +92,8 @@ void OwnByOtherProgram(HWND hwnd, bool answers = true);
 // SendMessageTimeoutW then waits its timeout or the end of the stop, whichever
 // comes first, and a style change sent to the thread waits for the stop's end.
 void StopThreadOf(HWND hwnd, DWORD milliseconds, bool hung);
-// A style change of the window from another thread takes `milliseconds` in
-// the window's procedure (INFINITE: until Reset).
+// The next style change of the window from another thread takes `milliseconds`
+// in the window's procedure (INFINITE: until Reset).
 void BlockStyleChange(HWND hwnd, DWORD milliseconds);
 // Sends a message to the window from another thread, as SendMessageW does
 // across threads: the window's thread runs it when it lets sent messages in

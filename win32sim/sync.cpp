@@ -77,15 +77,17 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::ti
 
 namespace sim::detail {
 
+// Never destroyed: helper threads of the programs may still wait on them while
+// the test process ends.
 std::mutex& WaitMutex()
 {
-    static std::mutex mutex;
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 std::condition_variable& WaitChanged()
 {
-    static std::condition_variable changed;
+    static std::condition_variable& changed = *new std::condition_variable;
     return changed;
 }
 

@@ -310,9 +310,14 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
         return nullptr;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    if (module == kUser32 && std::string(procName) == "SetLayeredWindowAttributes" &&
-        !state.layeredHidden)
+    if (module != kUser32)
+        return nullptr;
+    const std::string name = procName;
+    if (name == "SetLayeredWindowAttributes" && !state.layeredHidden)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SetLayeredWindowAttributes));
+    // Windows XP added it; Windows 2000 (minor version 0) lacks it.
+    if (name == "GetLayeredWindowAttributes" && state.minor != 0)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetLayeredWindowAttributes));
     return nullptr;
 }
 

@@ -267,9 +267,11 @@ TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
 
 int gStyleReads = 0;
 
-void FaultAtSecondStyleRead(const char* name)
+// Each window's style is read once to see whether it is right already and once
+// to change it: the third read is the second window's first.
+void FaultAtSecondWindowsStyleRead(const char* name)
 {
-    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 2)
+    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 3)
         throw std::runtime_error("fault inside the pass");
 }
 
@@ -280,12 +282,12 @@ TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
     Store(L"General_Rate", L"0");
     Store(L"General_Percents", L"40");
     gStyleReads = 0;
-    sim::OnCall(FaultAtSecondStyleRead);
+    sim::OnCall(FaultAtSecondWindowsStyleRead);
     sim::ClearCallLog();
 
     EXPECT_TRUE(RunGeneral());
     sim::OnCall(nullptr);
-    EXPECT_EQ(CountCalls("GetWindowLongW"), kOrdinaryWindows);
+    EXPECT_EQ(CountCalls("GetWindowLongW"), 2 * kOrdinaryWindows - 1);
     EXPECT_EQ(SuccessCount, kOrdinaryWindows - 1);
     // Most recent first: the second window that the pass reaches is the second
     // ordinary window from the end.
@@ -313,7 +315,7 @@ TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
     sim::HideLayeredAttributes();
     EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
     gStyleReads = 1;
-    sim::OnCall(FaultAtSecondStyleRead);
+    sim::OnCall(FaultAtSecondWindowsStyleRead);
     generalPercent = 100;
     EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
     sim::OnCall(nullptr);
