@@ -159,17 +159,20 @@ TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPa
     std::vector<std::string> readsInTheCycle;
     bool passStarted = false;
     for (const std::string& call : sim::CallLog()) {
-        if (call == "FindWindowW" || call == "EnumWindows")
+        if (call == "FindWindowW" || call == "FindWindowExW" || call == "EnumWindows")
             lookUpsAndPasses.push_back(call);
         passStarted = passStarted || call == "EnumWindows";
         if (passStarted && call.compare(0, 3, "Reg") == 0)
             readsInTheCycle.push_back(call);
     }
     const std::string F = "FindWindowW";
+    const std::string X = "FindWindowExW";
     const std::string E = "EnumWindows";
-    // Three look-ups before each pass; the hook's own sits in the first pause.
+    // Before each pass the shell's taskbar and start menu, each found among the
+    // windows of its class by the desktop's program; the hook's own look-up
+    // sits in the first pause.
     EXPECT_EQ(lookUpsAndPasses,
-              (std::vector<std::string>{F, F, F, E, F, F, F, F, E, F, F, F, E}));
+              (std::vector<std::string>{F, X, F, X, E, F, F, X, F, X, E, F, X, F, X, E}));
     // Only the new taskbar's switch is probed again, and none is stored here.
     EXPECT_EQ(readsInTheCycle,
               (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
@@ -299,7 +302,6 @@ TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
 TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
 {
     CreateDesktop();
-    ExclusionSet = GeneralExclusions{tray, startMenu, desktop};
     generalPercent = 40;
 
     EXPECT_EQ(GeneralEnumProc(tray, 0), TRUE);

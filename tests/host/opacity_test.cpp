@@ -138,3 +138,41 @@ TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpacityTest, TheShellsOwnWindowOfTheClassIsChangedNotANewerOneOfAnotherProgram)
+{
+    const struct {
+        const char* what;
+        bool desktop;     // the shell's "Progman"
+        bool shellsTray;  // a taskbar of the shell, older than the other program's
+        int changed;      // 0: the shell's, 1: the other program's
+    } cases[] = {
+        {"the shell's own, though older", true, true, 0},
+        {"without a desktop, the newest", false, true, 1},
+        {"the shell has none: the other program's", true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Reset();
+        HWND trays[2] = {nullptr, nullptr};
+        if (c.desktop)
+            sim::OwnByProgramThread(sim::CreateTopLevel(L"Progman"), 1, 0);
+        if (c.shellsTray) {
+            trays[0] = sim::CreateTopLevel(L"Shell_TrayWnd");
+            sim::OwnByProgramThread(trays[0], 1, 0);
+        }
+        trays[1] = sim::CreateTopLevel(L"Shell_TrayWnd");
+        sim::OwnByProgramThread(trays[1], 2, 0);
+        EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 60));
+        for (int i = 0; i < 2; ++i) {
+            BYTE alpha = 0;
+            const bool layered = trays[i] != nullptr && sim::LayeredAlpha(trays[i], &alpha);
+            EXPECT_EQ(layered, i == c.changed) << "taskbar " << i;
+        }
+    }
+    EndWindowChanges();
+}
+
+}  // namespace
