@@ -49,9 +49,10 @@ DWORD WINAPI GetCurrentDirectoryW(DWORD length, LPWSTR buffer)
     return static_cast<DWORD>(directory.size());
 }
 
-void WINAPI Sleep(DWORD milliseconds)
+namespace sim::detail {
+
+bool NotePause(DWORD milliseconds)
 {
-    (void)Enter("Sleep");
     State& state = GetState();
     bool real = false;
     bool fail = false;
@@ -68,7 +69,15 @@ void WINAPI Sleep(DWORD milliseconds)
         hook(milliseconds);
     if (fail)
         throw std::runtime_error("win32sim: Sleep told to throw");
-    if (real)
+    return real;
+}
+
+}  // namespace sim::detail
+
+void WINAPI Sleep(DWORD milliseconds)
+{
+    (void)Enter("Sleep");
+    if (NotePause(milliseconds))
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

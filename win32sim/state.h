@@ -131,5 +131,9 @@ DWORD ProcessOfThread(DWORD thread);
 // Reset ended the wait.
 bool AwaitStyleChange(HWND hwnd);
 void ResetOtherPrograms();
+// A pause of Sleep, or of a bounded wait on an event: counted in Sleeps(),
+// shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
+// real time (RealSleep).
+bool NotePause(DWORD milliseconds);
 
 }  // namespace sim::detail

@@ -119,8 +119,11 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
     return thread;
 }
 
-// Logged for threads only: a wait on an event is part of a thread's own work,
-// whose order beside other threads is not fixed.
+// A wait for a thread is logged. A bounded wait on an event is a pause, as
+// Sleep is (logged, counted, hooked, and without real time unless RealSleep),
+// which ends early when the event is set. An unbounded wait on an event is a
+// helper's own business, whose order beside other threads is not fixed: not
+// logged.
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     Waitable* object = static_cast<Waitable*>(handle);
@@ -132,10 +135,13 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         std::lock_guard<std::mutex> lock(WaitMutex());
         isThread = object->isThread;
     }
-    if (isThread && Enter("WaitForSingleObject"))
+    const bool pause = !isThread && milliseconds != INFINITE;
+    if ((isThread || pause) && Enter("WaitForSingleObject"))
         return WAIT_FAILED;
+    const bool real = !pause || NotePause(milliseconds);
     std::unique_lock<std::mutex> lock(WaitMutex());
-    if (!WaitUntil(lock, DeadlineAfter(milliseconds), [object] { return object->signalled; }))
+    auto signalled = [object] { return object->signalled; };
+    if (!real ? !signalled() : !WaitUntil(lock, DeadlineAfter(milliseconds), signalled))
         return WAIT_TIMEOUT;
     (void)TakeSignal(*object);
     return WAIT_OBJECT_0;
