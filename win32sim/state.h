@@ -113,6 +113,9 @@ extern const std::u16string kStaticClass;
 extern const std::u16string kTrackbarClass;
 // Names of classes and modules compare without regard to letter case, as on Windows.
 bool SameName(const std::u16string& a, const std::u16string& b);
+// As Windows copies a window's text or class name: cut to fit `maxCount` with
+// its terminator; the answer counts the characters copied.
+int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount);
 // Window of a handle, or null; the caller holds the state's mutex.
 Window* FindWindowEntry(HWND hwnd);
 void ResetWindows(State& state);

@@ -18,6 +18,17 @@ bool IsControlClass(const std::u16string& className)
 }
 }  // namespace
 
+int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount)
+{
+    if (maxCount <= 0)
+        return 0;
+    const int count = std::min<int>(maxCount - 1, static_cast<int>(text.size()));
+    for (int i = 0; i < count; ++i)
+        buffer[i] = static_cast<WCHAR>(text[i]);
+    buffer[count] = L'\0';
+    return count;
+}
+
 Window* FindWindowEntry(HWND hwnd)
 {
     auto found = GetState().windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
@@ -104,7 +115,6 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR wi
     return nullptr;
 }
 
-// As on Windows: the name is cut to fit, and the answer counts what was copied.
 int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
 {
     if (Enter("GetClassNameW"))
@@ -112,13 +122,7 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     const Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || maxCount <= 0)
-        return 0;
-    const int count = std::min<int>(maxCount - 1, static_cast<int>(window->className.size()));
-    for (int i = 0; i < count; ++i)
-        buffer[i] = static_cast<WCHAR>(window->className[i]);
-    buffer[count] = L'\0';
-    return count;
+    return window == nullptr ? 0 : CopyText(window->className, buffer, maxCount);
 }
 
 // Not logged: a comparison of texts touches no window.

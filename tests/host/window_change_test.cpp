@@ -4,13 +4,13 @@
 // latest value kept by a change that ends late.
 #include "opacity.h"
 #include "window_change.h"
+#include "window_changes.h"
 
 #include "sim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +29,7 @@ protected:
     {
         if (releaseWaits)
             sim::Reset();
-        EndWindowChanges();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (sim::RunningThreads() != 0) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return EndHelpersWithinBound();
     }
 
     // A window of thread `thread` of program `program`.

@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "shell_restart.h"
-#include "window_change.h"
+#include "window_changes.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,21 +37,8 @@ protected:
     void TearDown() override
     {
         sim::OnCall(nullptr);
-        EXPECT_TRUE(EndChanges()) << "a change did not end with its window";
+        EXPECT_TRUE(EndHelpersWithinBound()) << "a change did not end with its window";
         SettingsDialogTest::TearDown();
-    }
-
-    // Once the held change has ended: no helper runs on.
-    static bool EndChanges()
-    {
-        EndWindowChanges();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (sim::RunningThreads() != 0) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 };
 
@@ -64,7 +51,7 @@ TEST_F(HeldShellTest, ButtonsReturnAndTheTaskbarEndsWithTheLastValueAskedFor)
     EXPECT_TRUE(RestoreAll());
     EXPECT_EQ(Stored(L"Taskbar_Percents"), "100");
     EXPECT_EQ(Alpha(startMenu_), -1);
-    ASSERT_TRUE(EndChanges());
+    ASSERT_TRUE(EndHelpersWithinBound());
     EXPECT_EQ(Alpha(taskbar_), -1) << "an older value than the last one asked for";
 }
 
