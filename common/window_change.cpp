@@ -80,6 +80,23 @@ void RememberPassAnswer(DWORD thread, bool answered)
         gPassAnswers[gPassAnswerCount++] = PassAnswer{thread, answered};
 }
 
+// Under gLock.
+bool AnyChangeRuns()
+{
+    for (const ChangeSlot& slot : gSlots) {
+        if (slot.state == SlotState::Busy || slot.state == SlotState::Pending)
+            return true;
+    }
+    return false;
+}
+
+// The own thread's windows need no message, and a handle without a window has
+// no thread: both are written at once, on the calling thread.
+bool WrittenHere(DWORD owner)
+{
+    return owner == 0 || owner == GetCurrentThreadId();
+}
+
 // Under gLock. A change of the thread is running: the window's own has its
 // value replaced by the latest one, and the caller is turned away.
 bool ChangeOfThreadRuns(HWND hwnd, DWORD owner, OpacityPercent percent,
@@ -242,18 +259,23 @@ bool AwaitChange(ChangeSlot& slot)
 bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent,
                          SetLayeredWindowAttributesProc setLayered, bool onePerPass)
 {
-    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
-    // The own thread's windows need no message, and a handle without a window
-    // has no thread: both are written at once, on this thread.
-    const bool here = owner == 0 || owner == GetCurrentThreadId();
+    DWORD owner = 0;
     ChangeSlot* slot = nullptr;
     {
         Locked lock;
-        if (!here && ChangeOfThreadRuns(hwnd, owner, percent, setLayered))
-            return false;
+        // Asking for the window's thread costs a round trip to the system under
+        // Wine: while no change runs, a window that is right already goes without.
+        const bool running = AnyChangeRuns();
+        if (running) {
+            owner = GetWindowThreadProcessId(hwnd, nullptr);
+            if (!WrittenHere(owner) && ChangeOfThreadRuns(hwnd, owner, percent, setLayered))
+                return false;
+        }
         if (HasOpacity(hwnd, percent))
             return true;
-        if (!here) {
+        if (!running)
+            owner = GetWindowThreadProcessId(hwnd, nullptr);
+        if (!WrittenHere(owner)) {
             const PassAnswer* known = onePerPass ? FindPassAnswer(owner) : nullptr;
             if (known != nullptr && !known->answered)
                 return false;
@@ -269,7 +291,7 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent,
             slot->setLayered = setLayered;
         }
     }
-    if (here) {
+    if (slot == nullptr) {
         WriteOpacity(hwnd, percent, setLayered);
         return true;
     }

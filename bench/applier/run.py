@@ -13,7 +13,7 @@
 
 Runs against the Windows build in HAZE_WIN_BUILD (default build/win); Deriza,
 deriza_floor, deriza_pass_floor and fixture must be built there.
-Usage: python3 bench/applier/run.py [--only-passes]
+Usage: python3 bench/applier/run.py [--only-passes [--only-cpu]]
 """
 
 import os
@@ -224,15 +224,28 @@ def bench_single_pass(session, f, owner, deriza, pass_floor):
     print('   first / floor %.2f (goal <= 1.3)' % (first / floor))
 
 
+def right_pass_seconds(f, deriza):
+    """Median time of a single pass over windows already right, minus that of a
+    run without a pass."""
+    medians = {}
+    for switch in ('True', 'False'):
+        store(f, {names.GENERAL_ENABLE: switch, names.GENERAL_RATE: '0',
+                  names.GENERAL_PERCENTS: '40'})
+        timed_run(f, deriza)  # makes every window right
+        medians[switch] = statistics.median(timed_run(f, deriza)[0] for _ in range(3))
+    return max(0.0, medians['True'] - medians['False'])
+
+
 def bench_pass_cpu(session, f, owner, deriza):
     print('6. Total CPU of the session for one repeating pass over windows already right '
           '(passes 1 s apart, %d s watched, minus the same watch without Deriza)'
           % CPU_WATCH_SECONDS)
-    created = 0
+    created = []
     for count in CPU_WINDOWS:
-        if created < count:
-            owner.create('HazeBenchWindow', count=count - created)
-            created = count
+        if len(created) < count:
+            created += owner.create('HazeBenchWindow', count=count - len(created))
+        pass_seconds = right_pass_seconds(f, deriza)
+        make_opaque(owner)
         store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '100',
                   names.GENERAL_PERCENTS: '40'})
         begin = session_cpu(session)
@@ -240,21 +253,27 @@ def bench_pass_cpu(session, f, owner, deriza):
         idle = session_cpu(session) - begin
         pid = f.spawn(deriza, cwd=r'C:\Tools')
         try:
-            time.sleep(3)  # the first pass, which makes the windows right
+            # The first pass makes the windows right; the oldest comes last.
+            if not session.wait_for(lambda: owner.state(created[0])['alpha'] == 102, 120):
+                print('   the first pass did not end within two minutes')
+            time.sleep(1.5)
             begin, start = session_cpu(session), time.monotonic()
             time.sleep(CPU_WATCH_SECONDS)
             spent, elapsed = session_cpu(session) - begin, time.monotonic() - start
         finally:
             f.kill(pid)
-        passes = max(1.0, elapsed)  # one pass a second, each far shorter than its pause
-        print('   %4d windows: %.1f ms CPU a pass (%.2f s in %.1f s, idle %.2f s)' % (
-            created, (spent - idle) * 1000 / passes, spent, elapsed, idle))
+        # Each pass, then its pause of one second.
+        passes = elapsed / (1.0 + pass_seconds)
+        print('   %4d windows: %.1f ms CPU a pass (%.2f s in %.1f s, idle %.2f s; '
+              'a pass %.0f ms, so %.1f passes)' % (
+                  len(created), (spent - idle) * 1000 / passes, spent, elapsed, idle,
+                  pass_seconds * 1000, passes))
 
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     if '--only-passes' in sys.argv[1:]:
-        bench_passes()
+        bench_passes('--only-cpu' in sys.argv[1:])
         return
     deriza_unix = harness.exe('Deriza.exe')
     floor_unix = harness.exe('deriza_floor.exe')
@@ -275,7 +294,7 @@ def main():
     bench_passes()
 
 
-def bench_passes():
+def bench_passes(only_cpu=False):
     with harness.WineSession('applier-pass-bench') as session:
         f = session.fixture()
         deriza = session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
@@ -285,8 +304,9 @@ def bench_passes():
         # The windows' program, apart from the fixture that runs the programs.
         owner = harness.Fixture(session)
         try:
-            owner.create('HazeBenchWindow', count=PASS_WINDOWS)
-            bench_single_pass(session, f, owner, deriza, pass_floor)
+            if not only_cpu:
+                owner.create('HazeBenchWindow', count=PASS_WINDOWS)
+                bench_single_pass(session, f, owner, deriza, pass_floor)
         finally:
             owner.close()
         owner = harness.Fixture(session)
