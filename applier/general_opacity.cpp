@@ -1,45 +1,50 @@
 #include "general_opacity.h"
 
 #include "applier.h"
+#include "shell_windows.h"
 #include "store.h"
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target_names.h"
+#include "window_change.h"
 
 BYTE generalRate = 100;
 OpacityPercent generalPercent = 100;
-GeneralExclusions ExclusionSet = {nullptr, nullptr, nullptr};
+ShellTargets gShellTargets = {nullptr, nullptr};
 
 namespace {
 
 // Rate units are 10 ms, so the pause runs from 10 ms to one second.
 constexpr DWORD kRateUnitMs = 10;
 
-bool IsExcluded(HWND hwnd)
-{
-    if (hwnd == ExclusionSet.taskbar || hwnd == ExclusionSet.desktop)
-        return true;
-    return StartMenuSupported() && hwnd == ExclusionSet.startMenu;
-}
+// Longer than every class name compared here; a longer name is cut and matches none.
+constexpr int kClassNameUnits = 32;
 
-void LookUpExclusions()
+void LookUpShellTargets()
 {
-    ExclusionSet.taskbar = FindWindowW(kTaskbarNames.windowClass, nullptr);
-    ExclusionSet.startMenu = FindWindowW(kStartMenuNames.windowClass, nullptr);
-    ExclusionSet.desktop = FindWindowW(L"Progman", nullptr);
+    gShellTargets.taskbar = FindShellWindow(kTaskbarNames.windowClass);
+    gShellTargets.startMenu = FindShellWindow(kStartMenuNames.windowClass);
 }
 
 // A shell that starts again makes its taskbar and start menu anew, opaque and
 // under new handles. Their stored targets are read again now, so that a change
-// made in the settings program meanwhile counts.
-void ApplyTargetsToNewShellWindows(const GeneralExclusions& seen)
+// made in the settings program meanwhile counts. Another program's window of
+// the same class is no new shell window.
+void ApplyTargetsToNewShellWindows(const ShellTargets& seen)
 {
-    if (ExclusionSet.taskbar != nullptr && ExclusionSet.taskbar != seen.taskbar &&
+    if (gShellTargets.taskbar != nullptr && gShellTargets.taskbar != seen.taskbar &&
         ApplyStoredTarget(kTaskbarNames))
         CountSuccess();
-    if (StartMenuSupported() && ExclusionSet.startMenu != nullptr &&
-        ExclusionSet.startMenu != seen.startMenu && ApplyStoredTarget(kStartMenuNames))
+    if (StartMenuSupported() && gShellTargets.startMenu != nullptr &&
+        gShellTargets.startMenu != seen.startMenu && ApplyStoredTarget(kStartMenuNames))
         CountSuccess();
+}
+
+void RunPass()
+{
+    BeginChangePass();
+    // Every window is visited whatever the callback met; nothing to learn here.
+    (void)EnumWindows(GeneralEnumProc, 0);
 }
 
 }  // namespace
@@ -61,15 +66,14 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
         // The one-shot start has just given the shell windows found here their
         // targets; only windows made after this look-up are new.
-        LookUpExclusions();
+        LookUpShellTargets();
         for (;;) {
-            // Every window is visited whatever the callback met; nothing to learn here.
-            (void)EnumWindows(GeneralEnumProc, 0);
+            RunPass();
             if (generalRate == 0)
                 return true;
             Sleep(generalRate * kRateUnitMs);
-            const GeneralExclusions seen = ExclusionSet;
-            LookUpExclusions();
+            const ShellTargets seen = gShellTargets;
+            LookUpShellTargets();
             ApplyTargetsToNewShellWindows(seen);
         }
     } catch (...) {
@@ -81,10 +85,21 @@ BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
 {
     // Called from inside EnumWindows: no exception may cross back into it.
     try {
-        if (!IsExcluded(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+        if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
             CountSuccess();
     } catch (...) {
         // The window is not counted, and the enumeration goes on.
     }
     return TRUE;
+}
+
+bool IsShellWindow(HWND hwnd)
+{
+    WCHAR className[kClassNameUnits];
+    if (GetClassNameW(hwnd, className, kClassNameUnits) == 0)
+        return false;  // gone meanwhile: its change does nothing
+    if (lstrcmpiW(className, kTaskbarNames.windowClass) == 0 ||
+        lstrcmpiW(className, L"Progman") == 0)
+        return true;
+    return StartMenuSupported() && lstrcmpiW(className, kStartMenuNames.windowClass) == 0;
 }

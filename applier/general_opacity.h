@@ -1,6 +1,6 @@
-// The all-windows pass: one common opacity for every top-level window but the
-// taskbar, the desktop and (after Windows 2000) the start menu, once or again
-// and again at the stored rate.
+// The all-windows pass: one common opacity for every top-level window but those
+// of the taskbar's, the desktop's and (after Windows 2000) the start menu's
+// classes, once or again and again at the stored rate.
 #pragma once
 
 #include "opacity.h"
@@ -14,21 +14,26 @@ extern BYTE generalRate;
 // The opacity that every window of a pass gets.
 extern OpacityPercent generalPercent;
 
-// Windows that the pass leaves alone, looked up anew before every pass. A class
-// without a window gives a null handle, which matches no window.
-struct GeneralExclusions {
+// The shell's own taskbar and start menu as the last look-up found them (see
+// FindShellWindow); null where there was none. A shell that starts again makes
+// them anew under new handles.
+struct ShellTargets {
     HWND taskbar;
     HWND startMenu;
-    HWND desktop;
 };
-extern GeneralExclusions ExclusionSet;
+extern ShellTargets gShellTargets;
+
+// True for a window that the pass leaves alone: every top-level window of the
+// taskbar's and the desktop's classes, and of the start menu's after Windows
+// 2000, whichever program made it.
+bool IsShellWindow(HWND hwnd);
 
 // Reads the switch, the rate and the percent under `key` in the user's hive and
 // makes the passes. True after the single pass of a zero rate; false when the
 // switch is not on, the percent is missing or invalid, or on a failure. With a
 // nonzero rate it does not return. Each window given the opacity adds one to
-// SuccessCount. From the second pass on, a taskbar or start menu found under a
-// new handle first gets its stored target again, which counts as well.
+// SuccessCount. From the second pass on, a shell taskbar or start menu found
+// under a new handle first gets its stored target again, which counts as well.
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
 

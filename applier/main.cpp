@@ -8,6 +8,7 @@
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target_names.h"
+#include "window_change.h"
 
 #include <climits>
 
@@ -57,5 +58,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     } catch (...) {
         // The steps catch their own failures; nothing is expected here.
     }
+    // A change still pending for a window that holds it does not keep the
+    // process: it ends with the process.
+    EndWindowChanges();
     return SuccessCount;
 }

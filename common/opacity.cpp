@@ -1,44 +1,24 @@
 #include "opacity.h"
 
+#include "shell_windows.h"
+#include "window_change.h"
+
 namespace {
 
 constexpr LONG kLayeredMask = WS_EX_LAYERED;
 
-// How long a window of another thread may take to answer before it is taken for
-// hung and left alone.
-constexpr UINT kAnswerBoundMilliseconds = 1000;
+typedef BOOL (WINAPI* GetLayeredWindowAttributesProc)(HWND hwnd, COLORREF* key, BYTE* alpha,
+                                                      DWORD* flags);
 
-// A style change on a window of another thread is sent to that thread and waited
-// for without end, so such a window must first show within the bound that its
-// thread answers at all. A window of the calling thread needs no message; a
-// handle without a window has no thread and goes on as before.
-bool WindowAnswers(HWND hwnd)
+bool ApplyPercent(HWND hwnd, OpacityPercent percent, bool onePerPass)
 {
-    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
-    if (owner == 0 || owner == GetCurrentThreadId())
-        return true;
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerBoundMilliseconds,
-                               &result) != 0;
-}
-
-bool ApplyPercent(HWND hwnd, OpacityPercent percent)
-{
-    if (!WindowAnswers(hwnd))
-        return false;
-    if (FadeLevel(percent) == 0) {
-        const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
-        (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style & ~kLayeredMask);  // not detectable
-        return true;
+    SetLayeredWindowAttributesProc setLayered = nullptr;
+    if (FadeLevel(percent) != 0) {
+        setLayered = ResolveLayeredAttributes();
+        if (setLayered == nullptr)
+            return false;
     }
-    const SetLayeredWindowAttributesProc setLayeredAttributes = ResolveLayeredAttributes();
-    if (setLayeredAttributes == nullptr)
-        return false;
-    const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
-    (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style | kLayeredMask);
-    // The platform's own failures (a window that went away) are not detected.
-    (void)setLayeredAttributes(hwnd, 0, AlphaFor(percent), LWA_ALPHA);
-    return true;
+    return ChangeWindowOpacity(hwnd, percent, setLayered, onePerPass);
 }
 
 }  // namespace
@@ -61,13 +41,47 @@ SetLayeredWindowAttributesProc ResolveLayeredAttributes()
     return reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(proc));
 }
 
+bool HasOpacity(HWND hwnd, OpacityPercent percent)
+{
+    const bool layered = (GetWindowLongW(hwnd, GWL_EXSTYLE) & kLayeredMask) != 0;
+    if (FadeLevel(percent) == 0)
+        return !layered;
+    if (!layered)
+        return false;
+    // Windows 2000 lacks the entry: there a layered window is changed again.
+    const FARPROC proc = GetProcAddress(GetModuleHandleW(L"USER32.DLL"),
+                                        "GetLayeredWindowAttributes");
+    const GetLayeredWindowAttributesProc getLayered =
+        reinterpret_cast<GetLayeredWindowAttributesProc>(reinterpret_cast<void*>(proc));
+    if (getLayered == nullptr)
+        return false;
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    // A colour key, or no alpha set yet, is not the constant alpha asked for.
+    return getLayered(hwnd, &key, &alpha, &flags) != FALSE && flags == LWA_ALPHA &&
+           alpha == AlphaFor(percent);
+}
+
+void WriteOpacity(HWND hwnd, OpacityPercent percent, SetLayeredWindowAttributesProc setLayered)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
+    if (setLayered == nullptr) {
+        (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style & ~kLayeredMask);  // not detectable
+        return;
+    }
+    (void)SetWindowLongW(hwnd, GWL_EXSTYLE, style | kLayeredMask);
+    // The platform's own failures (a window that went away) are not detected.
+    (void)setLayered(hwnd, 0, AlphaFor(percent), LWA_ALPHA);
+}
+
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
 {
     try {
-        const HWND hwnd = FindWindowW(className, nullptr);
+        const HWND hwnd = FindShellWindow(className);
         if (!IsWindow(hwnd))
             return false;
-        return ApplyPercent(hwnd, percent);
+        return ApplyPercent(hwnd, percent, false);
     } catch (...) {
         return false;
     }
@@ -76,7 +90,7 @@ bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent)
 {
     try {
-        return ApplyPercent(hwnd, percent);
+        return ApplyPercent(hwnd, percent, true);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,6 @@
-// The one primitive that changes how transparent a window is. It keeps no state
-// and may run on any thread.
+// The one primitive that changes how transparent a window is. It may run on
+// any thread; a change of a window of another thread is bounded (see
+// window_change.h).
 #pragma once
 
 #include <windows.h>
@@ -20,11 +21,22 @@ BYTE AlphaFor(OpacityPercent percent);
 // every call; null where the system lacks it.
 SetLayeredWindowAttributesProc ResolveLayeredAttributes();
 
-// False when no window of the class exists, when its window belongs to another
-// thread that does not answer within a second, when SetLayeredWindowAttributes
-// is missing for a percent below 100, or on an unexpected failure.
+// False when no window of the class exists, when SetLayeredWindowAttributes is
+// missing for a percent below 100, when the window's change was not made within
+// its bound or could not be started (see ChangeWindowOpacity), or on an
+// unexpected failure. The window is the shell's own one of the class.
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent);
 
-// As ApplyOpacityToClass for a window the caller already has; a window that has
-// gone in the meantime still answers true, one whose thread does not answer false.
+// As ApplyOpacityToClass for a window the caller already has, with one answer
+// check per thread in a pass (BeginChangePass); a window that has gone in the
+// meantime still answers true.
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent);
+
+// True when the window shows `percent` already: not layered for 100; layered
+// with that alpha and LWA_ALPHA alone where the system tells the alpha
+// (GetLayeredWindowAttributes, Windows XP on). Sends the window nothing.
+bool HasOpacity(HWND hwnd, OpacityPercent percent);
+
+// Gives the window `percent`: the layered style set or cleared, then the alpha.
+// `setLayered` is null only for 100.
+void WriteOpacity(HWND hwnd, OpacityPercent percent, SetLayeredWindowAttributesProc setLayered);

@@ -6,16 +6,15 @@
 #include "settings_dialog.h"
 #include "shell_restart.h"
 #include "system_version.h"
+#include "window_change.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 namespace {
 
-// The worker looks for the stop request at least every 50 ms. A shell window
-// that does not answer holds an application up to a second; only a shell that
-// stops after it has answered can hold it longer, and the end of the process
-// then takes it along.
+// The stop request wakes the worker; an application holds it at most one
+// change's bound (a second), whatever the shell does.
 constexpr DWORD kWorkerStopWait = 5000;
 
 HANDLE gWorker = nullptr;
@@ -79,6 +78,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         }
 
         EndWorker();
+        // A change still pending for a shell window that holds it ends with the process.
+        EndWindowChanges();
         return static_cast<int>(message.wParam);
     } catch (...) {
         ShowErrorBox(nullptr, kUnknownError);

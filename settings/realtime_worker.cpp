@@ -6,9 +6,25 @@
 
 namespace {
 
+// The longest idle wait; a commit or the stop request ends it at once.
 constexpr DWORD kIdleMilliseconds = 50;
 
 std::atomic<bool> gStopRequested{false};
+
+// Auto-reset, made by the first worker and kept for those started later in
+// the process; null until then, or when it could not be made.
+std::atomic<HANDLE> gWake{nullptr};
+
+// A set that comes while the worker serves the flags leaves the event set, so
+// that the next wait ends at once and nothing committed meanwhile waits.
+void WaitForWork()
+{
+    const HANDLE wake = gWake.load(std::memory_order_acquire);
+    if (wake == nullptr)
+        Sleep(kIdleMilliseconds);
+    else
+        (void)WaitForSingleObject(wake, kIdleMilliseconds);  // a timeout is the idle bound
+}
 
 // The flag is cleared before the percentage is read, so that a commit landing
 // after the clearing sets it again and is served in the next pass: none is
@@ -27,6 +43,8 @@ void ApplyPending(const Target& target)
 DWORD WINAPI RealTimeWorker(LPVOID)
 {
     try {
+        if (gWake.load(std::memory_order_acquire) == nullptr)
+            gWake.store(CreateEventW(nullptr, FALSE, FALSE, nullptr), std::memory_order_release);
         while (!gStopRequested.load(std::memory_order_acquire)) {
             // The taskbar comes first; after an application the flags are looked
             // at again at once, without a sleep.
@@ -39,7 +57,7 @@ DWORD WINAPI RealTimeWorker(LPVOID)
                 }
             }
             if (!applied)
-                Sleep(kIdleMilliseconds);
+                WaitForWork();
         }
         // Served: a worker started again runs until its own request.
         gStopRequested.store(false, std::memory_order_release);
@@ -53,4 +71,12 @@ DWORD WINAPI RealTimeWorker(LPVOID)
 void RequestWorkerStop()
 {
     gStopRequested.store(true, std::memory_order_release);
+    WakeWorker();
+}
+
+void WakeWorker()
+{
+    const HANDLE wake = gWake.load(std::memory_order_acquire);
+    if (wake != nullptr)
+        (void)SetEvent(wake);  // the worker's own event; at worst it looks 50 ms later
 }

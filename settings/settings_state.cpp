@@ -2,6 +2,7 @@
 
 #include "control_handles.h"
 #include "percent_text.h"
+#include "realtime_worker.h"
 #include "store.h"
 #include "target.h"
 #include "target_names.h"
@@ -90,8 +91,10 @@ bool CommitTargetPercent(const Target& target, bool fromSlider)
         if (!fromSlider)
             return ApplyOpacityToClass(target.names.windowClass, percent);
         // The percentage above must be visible to the worker once it sees the flag.
-        if (gSettings.realTimeEnabled != 0)
+        if (gSettings.realTimeEnabled != 0) {
             target.pending.store(1, std::memory_order_release);
+            WakeWorker();
+        }
         return true;
     } catch (...) {
         return false;

@@ -256,14 +256,8 @@ int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
         return 0;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || maxCount <= 0)
-        return 0;
-    const int count = std::min<int>(maxCount - 1, static_cast<int>(window->text.size()));
-    for (int i = 0; i < count; ++i)
-        buffer[i] = static_cast<WCHAR>(window->text[i]);
-    buffer[count] = L'\0';
-    return count;
+    const Window* window = FindWindowEntry(hwnd);
+    return window == nullptr ? 0 : CopyText(window->text, buffer, maxCount);
 }
 
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,29 +1,14 @@
 // KERNEL32 and SHLWAPI functions: system version, current directory, the
-// program file's name, threads, Sleep, file existence and long file names.
+// program file's name, Sleep, file existence and long file names.
 #include "state.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 using namespace sim::detail;
-
-namespace {
-
-struct Thread {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-};
-
-// Not part of the state that Reset renews: a thread runs on across it.
-std::atomic<int> gRunningThreads{0};
-
-}  // namespace
 
 // Not logged: asking who one is changes nothing, and no order is fixed for it.
 DWORD WINAPI GetCurrentThreadId()
@@ -84,63 +69,10 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     return static_cast<DWORD>(name.size());
 }
 
-HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start,
-                           LPVOID parameter, DWORD flags, LPDWORD threadId)
-{
-    if (Enter("CreateThread"))
-        return nullptr;
-    if (flags != 0)
-        Unsupported("CreateThread with creation flags");
-    Thread* thread = new Thread;
-    ++gRunningThreads;
-    thread->thread = std::thread([thread, start, parameter] {
-        (void)start(parameter);
-        --gRunningThreads;
-        std::lock_guard<std::mutex> lock(thread->mutex);
-        thread->done = true;
-        thread->finished.notify_all();
-    });
-    if (threadId != nullptr)
-        *threadId = 0x1234;
-    return thread;
-}
+namespace sim::detail {
 
-DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+bool NotePause(DWORD milliseconds)
 {
-    // Windows answers a null handle with a failure, for both calls.
-    if (Enter("WaitForSingleObject") || handle == nullptr)
-        return WAIT_FAILED;
-    Thread* thread = static_cast<Thread*>(handle);
-    std::unique_lock<std::mutex> lock(thread->mutex);
-    auto isDone = [thread] { return thread->done; };
-    if (milliseconds == INFINITE)
-        thread->finished.wait(lock, isDone);
-    else if (!thread->finished.wait_for(lock, std::chrono::milliseconds(milliseconds), isDone))
-        return WAIT_TIMEOUT;
-    return WAIT_OBJECT_0;
-}
-
-BOOL WINAPI CloseHandle(HANDLE handle)
-{
-    if (Enter("CloseHandle") || handle == nullptr)
-        return FALSE;
-    Thread* thread = static_cast<Thread*>(handle);
-    {
-        std::unique_lock<std::mutex> lock(thread->mutex);
-        if (!thread->done) {
-            // Windows lets a thread run on without its handle.
-            thread->thread.detach();
-            return TRUE;
-        }
-    }
-    thread->thread.join();
-    delete thread;
-    return TRUE;
-}
-
-void WINAPI Sleep(DWORD milliseconds)
-{
-    (void)Enter("Sleep");
     State& state = GetState();
     bool real = false;
     bool fail = false;
@@ -157,7 +89,15 @@ void WINAPI Sleep(DWORD milliseconds)
         hook(milliseconds);
     if (fail)
         throw std::runtime_error("win32sim: Sleep told to throw");
-    if (real)
+    return real;
+}
+
+}  // namespace sim::detail
+
+void WINAPI Sleep(DWORD milliseconds)
+{
+    (void)Enter("Sleep");
+    if (NotePause(milliseconds))
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -216,11 +156,6 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
 }
 
 namespace sim {
-
-int RunningThreads()
-{
-    return gRunningThreads.load();
-}
 
 void SetVersion(DWORD major, DWORD minor)
 {

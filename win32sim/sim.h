@@ -90,10 +90,28 @@ HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);
 bool LayeredAlpha(HWND hwnd, BYTE* alpha);
 // SetLayeredWindowAttributes calls made for this window.
 int LayeredCalls(HWND hwnd);
-// The window belongs to a thread of another program (the shell, say). When
-// `answers` is false that thread has stopped: SendMessageTimeoutW to the window
-// runs out its bound, and a call that would wait for the thread aborts.
+// ---- other programs
+// Each program's windows live on threads of their own, named by the program
+// (1, 2, ...) and the thread's number in it (0 to 127). Reset gives every
+// thread of a later case a new id.
+void OwnByProgramThread(HWND hwnd, int program, int thread);
+// The window belongs to a thread of its own in program 1. When `answers` is
+// false that thread has stopped for good and counts as hung.
 void OwnByOtherProgram(HWND hwnd, bool answers = true);
+// The thread of the window, which another program owns, stops looking at its
+// messages for `milliseconds` from now (INFINITE: until Reset). `hung`: it has
+// not looked for long already, so that SMTO_ABORTIFHUNG gives up on it at once.
+// SendMessageTimeoutW then waits its timeout or the end of the stop, whichever
+// comes first, and a style change sent to the thread waits for the stop's end.
+void StopThreadOf(HWND hwnd, DWORD milliseconds, bool hung);
+// The next style change of the window from another thread takes `milliseconds`
+// in the window's procedure (INFINITE: until Reset).
+void BlockStyleChange(HWND hwnd, DWORD milliseconds);
+// Sends a message to the window from another thread, as SendMessageW does
+// across threads: the window's thread runs it when it lets sent messages in
+// (PeekMessageW with PM_QS_SENDMESSAGE). False when that did not happen within
+// ten seconds.
+bool SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- dialogs
 // The control ids and class names that CreateDialogParamW builds for a template.

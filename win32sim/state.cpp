@@ -142,6 +142,7 @@ void Reset()
     state.onSleep = nullptr;
     ResetWindows(state);
     ResetLanguages();
+    ResetOtherPrograms();
     gAllocationCountdown = 0;
     gRegistryCountdown = 0;
 }

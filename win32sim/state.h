@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -55,7 +56,6 @@ struct Window {
     LONG position = 0;
     std::vector<HICON> icons{nullptr, nullptr};
     DWORD threadId = 0;  // the thread that created it, or one of another program
-    bool answers = true;  // false: its thread has stopped answering messages
 };
 
 struct State {
@@ -117,6 +117,9 @@ extern const std::u16string kStaticClass;
 extern const std::u16string kTrackbarClass;
 // Names of classes and modules compare without regard to letter case, as on Windows.
 bool SameName(const std::u16string& a, const std::u16string& b);
+// As Windows copies a window's text or class name: cut to fit `maxCount` with
+// its terminator; the answer counts the characters copied.
+int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount);
 // Window of a handle, or null; the caller holds the state's mutex.
 Window* FindWindowEntry(HWND hwnd);
 void ResetWindows(State& state);
@@ -126,5 +129,22 @@ HWND AddWindow(Window window);
 FARPROC Kernel32Procedure(LPCSTR procName);
 void ResetLanguages();
 std::vector<HWND> TopLevelWindows();
+
+// Every wait of the stand-in (threads, events, messages sent across threads,
+// the threads of other programs) sleeps on this one condition under this one
+// mutex, which is notified at every change.
+std::mutex& WaitMutex();
+std::condition_variable& WaitChanged();
+// The process of a thread: the own one, or that of the other program.
+DWORD ProcessOfThread(DWORD thread);
+// Waits as a style change sent to the window's thread does: while that thread
+// is stopped, then as long as the window takes for the change. False when
+// Reset ended the wait.
+bool AwaitStyleChange(HWND hwnd);
+void ResetOtherPrograms();
+// A pause of Sleep, or of a bounded wait on an event: counted in Sleeps(),
+// shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
+// real time (RealSleep).
+bool NotePause(DWORD milliseconds);
 
 }  // namespace sim::detail

@@ -2,6 +2,7 @@
 // enumeration, and the module and procedure look-up of KERNEL32.
 #include "state.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace sim::detail {
@@ -10,10 +11,6 @@ namespace {
 const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
 const HMODULE kKernel32 = reinterpret_cast<HMODULE>(0x7C800000);
-const DWORD kOwnProcessId = 0x4D0;
-const DWORD kOtherProcessId = 0x5E0;
-// Ids of the stand-in's own threads count up from 0x100 and never reach it.
-const DWORD kOtherProgramThreadId = 0x7FFF0000;
 
 bool IsControlClass(const std::u16string& className)
 {
@@ -21,6 +18,17 @@ bool IsControlClass(const std::u16string& className)
            SameName(className, kTrackbarClass);
 }
 }  // namespace
+
+int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount)
+{
+    if (maxCount <= 0)
+        return 0;
+    const int count = std::min<int>(maxCount - 1, static_cast<int>(text.size()));
+    for (int i = 0; i < count; ++i)
+        buffer[i] = static_cast<WCHAR>(text[i]);
+    buffer[count] = L'\0';
+    return count;
+}
 
 Window* FindWindowEntry(HWND hwnd)
 {
@@ -86,6 +94,48 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
     return nullptr;
 }
 
+// Top-level windows of a class only, after `after` in the order of FindWindowW.
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName)
+{
+    if (Enter("FindWindowExW"))
+        return nullptr;
+    if (parent != nullptr || windowName != nullptr)
+        Unsupported("FindWindowExW with a parent or a window name");
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const std::u16string wanted = ToU16(className);
+    bool passed = after == nullptr;
+    for (HWND hwnd : TopLevelWindows()) {
+        if (!passed) {
+            passed = hwnd == after;
+            continue;
+        }
+        if (SameName(wanted, FindWindowEntry(hwnd)->className))
+            return hwnd;
+    }
+    return nullptr;
+}
+
+int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
+{
+    if (Enter("GetClassNameW"))
+        return 0;
+    State& state = GetState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const Window* window = FindWindowEntry(hwnd);
+    return window == nullptr ? 0 : CopyText(window->className, buffer, maxCount);
+}
+
+// Not logged: a comparison of texts touches no window.
+int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second)
+{
+    const std::u16string a = ToU16(first);
+    const std::u16string b = ToU16(second);
+    if (NoCaseLess()(a, b))
+        return -1;
+    return NoCaseLess()(b, a) ? 1 : 0;
+}
+
 BOOL WINAPI IsWindow(HWND hwnd)
 {
     if (Enter("IsWindow"))
@@ -115,6 +165,10 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
 {
     if (Enter("SetWindowLongW"))
         return 0;
+    // The style change is sent to the window's thread and waited for, without
+    // the stand-in's lock; a wait that Reset ended finds no window.
+    if (!AwaitStyleChange(hwnd))
+        return 0;
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     Window* window = FindWindowEntry(hwnd);
@@ -122,12 +176,6 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
         return 0;
     if (index != GWL_EXSTYLE)
         Unsupported("SetWindowLongW with this index");
-    if (!window->answers) {
-        // The style change is sent to the window's thread and waited for.
-        std::fprintf(stderr, "win32sim: SetWindowLongW on a window whose thread does not answer "
-                             "would never return\n");
-        std::abort();
-    }
     const LONG previous = window->exStyle;
     window->exStyle = newLong;
     // As on Windows: a window that loses the layered style forgets its alpha.
@@ -180,26 +228,8 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
     if (window == nullptr)
         return 0;
     if (processId != nullptr)
-        *processId = window->threadId == kOtherProgramThreadId ? kOtherProcessId : kOwnProcessId;
+        *processId = ProcessOfThread(window->threadId);
     return window->threadId;
-}
-
-LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM, LPARAM, UINT, UINT,
-                                   PDWORD_PTR result)
-{
-    if (Enter("SendMessageTimeoutW"))
-        return 0;
-    if (message != WM_NULL)
-        Unsupported("SendMessageTimeoutW with another message than WM_NULL");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const Window* window = FindWindowEntry(hwnd);
-    // A thread that does not answer lets the bound run out; here nothing waits.
-    if (window == nullptr || !window->answers)
-        return 0;
-    if (result != nullptr)
-        *result = 0;
-    return 1;
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter)
@@ -289,9 +319,14 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
         return Kernel32Procedure(procName);
     State& state = GetState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    if (module == kUser32 && std::string(procName) == "SetLayeredWindowAttributes" &&
-        !state.layeredHidden)
+    if (module != kUser32)
+        return nullptr;
+    const std::string name = procName;
+    if (name == "SetLayeredWindowAttributes" && !state.layeredHidden)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SetLayeredWindowAttributes));
+    // Windows XP added it; Windows 2000 (minor version 0) lacks it.
+    if (name == "GetLayeredWindowAttributes" && state.minor != 0)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetLayeredWindowAttributes));
     return nullptr;
 }
 
@@ -315,17 +350,6 @@ bool LayeredAlpha(HWND hwnd, BYTE* alpha)
         return false;
     *alpha = window->alpha;
     return true;
-}
-
-void OwnByOtherProgram(HWND hwnd, bool answers)
-{
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr)
-        Unsupported("OwnByOtherProgram of a window that does not exist");
-    window->threadId = kOtherProgramThreadId;
-    window->answers = answers;
 }
 
 int LayeredCalls(HWND hwnd)

@@ -5,9 +5,15 @@
 2. Working set with a 10 ms rate after about 100 and about 1000 passes.
 3. Cost of one all-windows pass for 10, 100 and 1000 extra top-level windows.
 4. Size of Deriza.exe and the functions it imports.
+5. A single pass over 1000 windows of one program: first application, again
+   with the windows already right, and the bare-calls floor (deriza_pass_floor).
+6. Total CPU of the session's processes (Deriza, wineserver, the program that
+   owns the windows, Wine's explorer) for one repeating pass over 300 and over
+   1000 windows that are already right.
 
 Runs against the Windows build in HAZE_WIN_BUILD (default build/win); Deriza,
-deriza_floor and fixture must be built there.
+deriza_floor, deriza_pass_floor and fixture must be built there.
+Usage: python3 bench/applier/run.py [--only-passes [--only-cpu]]
 """
 
 import os
@@ -169,8 +175,106 @@ def bench_size(deriza_unix):
         print('   %s (%d): %s' % (name, len(functions), ' '.join(str(f) for f in functions)))
 
 
+PASS_WINDOWS = 1000
+CPU_WINDOWS = (300, 1000)
+# Passes one second apart, watched for this long after the first has ended.
+CPU_WATCH_SECONDS = 8
+GENERAL_40 = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '40'}
+
+
+def session_cpu(session):
+    """CPU seconds spent so far by every process of the session's prefix."""
+    marker = b'WINEPREFIX=' + session.prefix.encode() + b'\0'
+    ticks = os.sysconf('SC_CLK_TCK')
+    total = 0
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/environ' % entry, 'rb') as environ:
+                if marker not in environ.read():
+                    continue
+            with open('/proc/%s/stat' % entry) as stat:
+                fields = stat.read().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        total += int(fields[11]) + int(fields[12])
+    return total / ticks
+
+
+def make_opaque(owner):
+    for hwnd, _cls in owner.enum():
+        owner.reset(hwnd)
+
+
+def bench_single_pass(session, f, owner, deriza, pass_floor):
+    print('5. A single pass over %d windows of one program, whole-process time, median '
+          'of %d runs each' % (PASS_WINDOWS, PASS_RUNS))
+    store(f, GENERAL_40)
+    samples = {'first': [], 'right': [], 'floor': []}
+    for _ in range(PASS_RUNS):
+        make_opaque(owner)
+        samples['first'].append(timed_run(f, deriza)[0])
+        samples['right'].append(timed_run(f, deriza)[0])
+        make_opaque(owner)
+        samples['floor'].append(timed_run(f, pass_floor)[0])
+    first, right, floor = (statistics.median(samples[k]) for k in ('first', 'right', 'floor'))
+    print('   first application %.0f ms, windows already right %.0f ms, bare-calls floor %.0f ms'
+          % (first * 1000, right * 1000, floor * 1000))
+    print('   first / floor %.2f (goal <= 1.3)' % (first / floor))
+
+
+def right_pass_seconds(f, deriza):
+    """Median time of a single pass over windows already right, minus that of a
+    run without a pass."""
+    medians = {}
+    for switch in ('True', 'False'):
+        store(f, {names.GENERAL_ENABLE: switch, names.GENERAL_RATE: '0',
+                  names.GENERAL_PERCENTS: '40'})
+        timed_run(f, deriza)  # makes every window right
+        medians[switch] = statistics.median(timed_run(f, deriza)[0] for _ in range(3))
+    return max(0.0, medians['True'] - medians['False'])
+
+
+def bench_pass_cpu(session, f, owner, deriza):
+    print('6. Total CPU of the session for one repeating pass over windows already right '
+          '(passes 1 s apart, %d s watched, minus the same watch without Deriza)'
+          % CPU_WATCH_SECONDS)
+    created = []
+    for count in CPU_WINDOWS:
+        if len(created) < count:
+            created += owner.create('HazeBenchWindow', count=count - len(created))
+        pass_seconds = right_pass_seconds(f, deriza)
+        make_opaque(owner)
+        store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '100',
+                  names.GENERAL_PERCENTS: '40'})
+        begin = session_cpu(session)
+        time.sleep(CPU_WATCH_SECONDS)
+        idle = session_cpu(session) - begin
+        pid = f.spawn(deriza, cwd=r'C:\Tools')
+        try:
+            # The first pass makes the windows right; the oldest comes last.
+            if not session.wait_for(lambda: owner.state(created[0])['alpha'] == 102, 120):
+                print('   the first pass did not end within two minutes')
+            time.sleep(1.5)
+            begin, start = session_cpu(session), time.monotonic()
+            time.sleep(CPU_WATCH_SECONDS)
+            spent, elapsed = session_cpu(session) - begin, time.monotonic() - start
+        finally:
+            f.kill(pid)
+        # Each pass, then its pause of one second.
+        passes = elapsed / (1.0 + pass_seconds)
+        print('   %4d windows: %.1f ms CPU a pass (%.2f s in %.1f s, idle %.2f s; '
+              'a pass %.0f ms, so %.1f passes)' % (
+                  len(created), (spent - idle) * 1000 / passes, spent, elapsed, idle,
+                  pass_seconds * 1000, passes))
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)
+    if '--only-passes' in sys.argv[1:]:
+        bench_passes('--only-cpu' in sys.argv[1:])
+        return
     deriza_unix = harness.exe('Deriza.exe')
     floor_unix = harness.exe('deriza_floor.exe')
     with harness.WineSession('applier-bench') as session:
@@ -187,6 +291,29 @@ def main():
         bench_memory(session, f, deriza)
         bench_pass(session, f, deriza)
     bench_size(deriza_unix)
+    bench_passes()
+
+
+def bench_passes(only_cpu=False):
+    with harness.WineSession('applier-pass-bench') as session:
+        f = session.fixture()
+        deriza = session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+        pass_floor = session.copy_in(harness.exe('deriza_pass_floor.exe'), r'C:\Tools')
+        session.set_version('Deriza.exe', 'winxp')
+        session.set_version('deriza_pass_floor.exe', 'winxp')
+        # The windows' program, apart from the fixture that runs the programs.
+        owner = harness.Fixture(session)
+        try:
+            if not only_cpu:
+                owner.create('HazeBenchWindow', count=PASS_WINDOWS)
+                bench_single_pass(session, f, owner, deriza, pass_floor)
+        finally:
+            owner.close()
+        owner = harness.Fixture(session)
+        try:
+            bench_pass_cpu(session, f, owner, deriza)
+        finally:
+            owner.close()
 
 
 if __name__ == '__main__':

@@ -42,7 +42,7 @@ protected:
         SuccessCount = 0;
         generalRate = 100;
         generalPercent = 100;
-        ExclusionSet = GeneralExclusions{nullptr, nullptr, nullptr};
+        gShellTargets = ShellTargets{nullptr, nullptr};
         sim::ClearCallLog();
     }
 

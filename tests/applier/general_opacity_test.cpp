@@ -159,17 +159,20 @@ TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPa
     std::vector<std::string> readsInTheCycle;
     bool passStarted = false;
     for (const std::string& call : sim::CallLog()) {
-        if (call == "FindWindowW" || call == "EnumWindows")
+        if (call == "FindWindowW" || call == "FindWindowExW" || call == "EnumWindows")
             lookUpsAndPasses.push_back(call);
         passStarted = passStarted || call == "EnumWindows";
         if (passStarted && call.compare(0, 3, "Reg") == 0)
             readsInTheCycle.push_back(call);
     }
     const std::string F = "FindWindowW";
+    const std::string X = "FindWindowExW";
     const std::string E = "EnumWindows";
-    // Three look-ups before each pass; the hook's own sits in the first pause.
+    // Before each pass the shell's taskbar and start menu, each found among the
+    // windows of its class by the desktop's program; the hook's own look-up
+    // sits in the first pause.
     EXPECT_EQ(lookUpsAndPasses,
-              (std::vector<std::string>{F, F, F, E, F, F, F, F, E, F, F, F, E}));
+              (std::vector<std::string>{F, X, F, X, E, F, F, X, F, X, E, F, X, F, X, E}));
     // Only the new taskbar's switch is probed again, and none is stored here.
     EXPECT_EQ(readsInTheCycle,
               (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
@@ -263,9 +266,11 @@ TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
 
 int gStyleReads = 0;
 
-void FaultAtSecondStyleRead(const char* name)
+// Each window's style is read once to see whether it is right already and once
+// to change it: the third read is the second window's first.
+void FaultAtSecondWindowsStyleRead(const char* name)
 {
-    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 2)
+    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 3)
         throw std::runtime_error("fault inside the pass");
 }
 
@@ -276,12 +281,12 @@ TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
     Store(L"General_Rate", L"0");
     Store(L"General_Percents", L"40");
     gStyleReads = 0;
-    sim::OnCall(FaultAtSecondStyleRead);
+    sim::OnCall(FaultAtSecondWindowsStyleRead);
     sim::ClearCallLog();
 
     EXPECT_TRUE(RunGeneral());
     sim::OnCall(nullptr);
-    EXPECT_EQ(CountCalls("GetWindowLongW"), kOrdinaryWindows);
+    EXPECT_EQ(CountCalls("GetWindowLongW"), 2 * kOrdinaryWindows - 1);
     EXPECT_EQ(SuccessCount, kOrdinaryWindows - 1);
     // Most recent first: the second window that the pass reaches is the second
     // ordinary window from the end.
@@ -293,7 +298,6 @@ TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
 TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
 {
     CreateDesktop();
-    ExclusionSet = GeneralExclusions{tray, startMenu, desktop};
     generalPercent = 40;
 
     EXPECT_EQ(GeneralEnumProc(tray, 0), TRUE);
@@ -309,7 +313,7 @@ TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
     sim::HideLayeredAttributes();
     EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
     gStyleReads = 1;
-    sim::OnCall(FaultAtSecondStyleRead);
+    sim::OnCall(FaultAtSecondWindowsStyleRead);
     generalPercent = 100;
     EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
     sim::OnCall(nullptr);

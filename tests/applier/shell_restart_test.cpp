@@ -90,8 +90,9 @@ const RestartCase kRestartCases[] = {
      "alpha 128", "alpha 64"},
     {"shell gone for a pause", 1, {1, 2, L"True", 0}, 2 + kOrdinarySuccesses + 2, "alpha 128",
      "alpha 64"},
-    {"restart in the first pass: one general pass, then the targets", 1,
-     {0, 0, L"True", 2}, 2 + kOrdinarySuccesses + 2 + 2, "alpha 128", "alpha 64"},
+    // Of the shell's classes, the new windows are left out of the pass at once.
+    {"restart in the first pass: no general pass, then the targets", 1,
+     {0, 0, L"True", 2}, 2 + kOrdinarySuccesses + 2, "alpha 128", "alpha 64"},
     {"switched off meanwhile: left alone", 1, {0, 1, L"False", 2}, 2 + kOrdinarySuccesses,
      "opaque", "opaque"},
     // Windows 2000: the taskbar at the start and again, the start menu an

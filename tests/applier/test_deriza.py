@@ -29,6 +29,10 @@ REAPPLY_WAIT = 1 + 10
 # A run beside a stopped program waits at most the primitive's bound of one
 # second for each of its windows; this leaves room for a slow machine.
 STOPPED_RUN_WAIT = 60
+# A window busy this long in its style change would hold a change without a
+# bound far beyond STOPPED_RUN_WAIT.
+HOLD_MS = 120000
+HELD_CLASS = 'HazeHeld'
 
 
 class DerizaUnderWine(unittest.TestCase):
@@ -193,6 +197,57 @@ class DerizaUnderWine(unittest.TestCase):
             self.assertEqual(code, 1)
             self.assertIsNone(self.alpha(tray))
             self.assertEqual(self.alpha(self.start_menu), 192)
+
+    def answering_windows(self, held=None):
+        """The windows that a pass changes: all but those of the shell's classes
+        and, when `held` is given, those of the process that owns it."""
+        windows = self.fixture.enum_full()
+        held_pid = [w['pid'] for w in windows if w['hwnd'] == held][0] if held else None
+        return [w['hwnd'] for w in windows
+                if w['cls'] not in EXCLUDED_CLASSES and w['pid'] != held_pid]
+
+    def test_single_pass_ends_beside_windows_that_hold_their_style_change(self):
+        f = self.fixture
+        self.prepare('winxp', GENERAL_ONCE)
+        with harness.held_program(self.session, [HELD_CLASS, HELD_CLASS], HOLD_MS) as held:
+            answering = self.answering_windows(held[0])
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            # The first held window is waited for once; the second, of the same
+            # thread, is not visited while that change is pending.
+            self.assertEqual(code, len(answering) + 1)
+            self.assertEqual({h: self.alpha(h) for h in answering},
+                             {h: GENERAL_ALPHA for h in answering})
+
+    def test_repeating_pass_goes_on_beside_a_window_that_holds_its_style_change(self):
+        self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '1',
+                               names.GENERAL_PERCENTS: '40'})
+        with harness.held_program(self.session, [HELD_CLASS], HOLD_MS):
+            self.keeps_applying()
+
+    def test_another_programs_taskbar_neither_takes_the_target_nor_the_pass(self):
+        f = self.fixture
+        # The desktop's program here is the fixture, so its taskbar is the shell's.
+        shell_tray = f.create(names.TASKBAR_CLASS)[0]
+        try:
+            other = harness.Fixture(self.session)
+            try:
+                foreign = other.create(names.TASKBAR_CLASS)[0]
+                if f.find(names.TASKBAR_CLASS) != foreign:
+                    raise harness.HarnessError('the other taskbar is not the one found first')
+                self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60',
+                                       names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0',
+                                       names.GENERAL_PERCENTS: '50'})
+                answering = self.answering_windows()
+                code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+                # The shell's taskbar, each window of the pass and the pass itself.
+                self.assertEqual(code, 1 + len(answering) + 1)
+                self.assertEqual(self.alpha(shell_tray), 153)
+                self.assertIsNone(self.alpha(foreign))
+                self.assertIsNone(self.alpha(self.tray))
+            finally:
+                other.close()
+        finally:
+            f.destroy(shell_tray)
 
     def keeps_applying(self):
         f = self.fixture

@@ -1,11 +1,13 @@
 // Opacity cases that need the stand-in: a missing SetLayeredWindowAttributes
 // and the calls the primitive is allowed to make.
 #include "opacity.h"
+#include "window_change.h"
 
 #include "sim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,12 @@ TEST_F(OpacityTest, MissingLayeredAttributesLeavesTheWindowAlone)
     EXPECT_EQ(GetWindowLongW(tray, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
-TEST_F(OpacityTest, NoWindowCallsNothingButFindAndIsWindow)
+TEST_F(OpacityTest, NoWindowCallsNothingButTheLookUps)
 {
     sim::ClearCallLog();
     EXPECT_FALSE(ApplyOpacityToClass(L"DV2ControlHost", 75));
-    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "IsWindow"}));
+    // The desktop first, whose program owns the shell's windows; there is none.
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow"}));
 }
 
 TEST_F(OpacityTest, LookUpIsRepeatedAtEveryCallInTheFixedOrder)
@@ -43,12 +46,15 @@ TEST_F(OpacityTest, LookUpIsRepeatedAtEveryCallInTheFixedOrder)
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
     EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
-    const std::vector<std::string> one = {"GetModuleHandleW", "GetProcAddress", "GetWindowLongW",
-                                          "SetWindowLongW", "SetLayeredWindowAttributes"};
-    std::vector<std::string> expected = {"FindWindowW", "IsWindow"};
-    expected.insert(expected.end(), one.begin(), one.end());
-    expected.insert(expected.end(), one.begin(), one.end());
-    EXPECT_EQ(sim::CallLog(), expected);
+    EXPECT_EQ(sim::CallLog(),
+              (std::vector<std::string>{
+                  "FindWindowW", "FindWindowW", "IsWindow", "GetModuleHandleW", "GetProcAddress",
+                  // not layered yet: the alpha is not asked for
+                  "GetWindowLongW", "GetWindowLongW", "SetWindowLongW",
+                  "SetLayeredWindowAttributes",
+                  // the second call finds the window as it is to be, and sends it nothing
+                  "GetModuleHandleW", "GetProcAddress", "GetWindowLongW", "GetModuleHandleW",
+                  "GetProcAddress", "GetLayeredWindowAttributes"}));
 }
 
 TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
@@ -56,8 +62,9 @@ TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
     sim::CreateTopLevel(L"Shell_TrayWnd", WS_EX_LAYERED | WS_EX_TOOLWINDOW);
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 100));
-    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "IsWindow",
-                                                        "GetWindowLongW", "SetWindowLongW"}));
+    EXPECT_EQ(sim::CallLog(),
+              (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow", "GetWindowLongW",
+                                        "GetWindowLongW", "SetWindowLongW"}));
     EXPECT_EQ(GetWindowLongW(FindWindowW(L"Shell_TrayWnd", nullptr), GWL_EXSTYLE),
               WS_EX_TOOLWINDOW);
 }
@@ -68,10 +75,14 @@ TEST_F(OpacityTest, WindowOfAnotherProgramIsAskedToAnswerBeforeItIsChanged)
     sim::OwnByOtherProgram(tray);
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
-    EXPECT_EQ(sim::CallLog(),
-              (std::vector<std::string>{"FindWindowW", "IsWindow", "SendMessageTimeoutW",
-                                        "GetModuleHandleW", "GetProcAddress", "GetWindowLongW",
-                                        "SetWindowLongW", "SetLayeredWindowAttributes"}));
+    // The change itself runs on a helper thread, started once for many changes.
+    std::vector<std::string> calls = sim::CallLog();
+    calls.erase(std::remove(calls.begin(), calls.end(), "CreateThread"), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow",
+                                               "GetModuleHandleW", "GetProcAddress",
+                                               "GetWindowLongW", "SendMessageTimeoutW",
+                                               "GetWindowLongW", "SetWindowLongW",
+                                               "SetLayeredWindowAttributes"}));
     BYTE alpha = 0;
     EXPECT_TRUE(sim::LayeredAlpha(tray, &alpha));
     EXPECT_EQ(alpha, 179);
@@ -88,8 +99,11 @@ TEST_F(OpacityTest, WindowWhoseThreadDoesNotAnswerIsLeftAloneAndFails)
         SCOPED_TRACE(testing::Message() << "percent " << static_cast<int>(percent));
         sim::ClearCallLog();
         EXPECT_FALSE(ApplyOpacityToClass(L"Shell_TrayWnd", percent));
-        EXPECT_EQ(sim::CallLog(),
-                  (std::vector<std::string>{"FindWindowW", "IsWindow", "SendMessageTimeoutW"}));
+        const std::vector<std::string> calls = sim::CallLog();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendMessageTimeoutW"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetWindowLongW"), 0);
+        EXPECT_EQ(calls.back(), "SendMessageTimeoutW");
+        BeginChangePass();
         EXPECT_FALSE(ApplyOpacityToWindow(tray, percent));
     }
     BYTE alpha = 0;
@@ -121,6 +135,44 @@ TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
         EXPECT_LT((alpha - 1) * 100, percent * 255) << percent;
     }
     EXPECT_EQ(FadeLevel(100), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpacityTest, TheShellsOwnWindowOfTheClassIsChangedNotANewerOneOfAnotherProgram)
+{
+    const struct {
+        const char* what;
+        bool desktop;     // the shell's "Progman"
+        bool shellsTray;  // a taskbar of the shell, older than the other program's
+        int changed;      // 0: the shell's, 1: the other program's
+    } cases[] = {
+        {"the shell's own, though older", true, true, 0},
+        {"without a desktop, the newest", false, true, 1},
+        {"the shell has none: the other program's", true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Reset();
+        HWND trays[2] = {nullptr, nullptr};
+        if (c.desktop)
+            sim::OwnByProgramThread(sim::CreateTopLevel(L"Progman"), 1, 0);
+        if (c.shellsTray) {
+            trays[0] = sim::CreateTopLevel(L"Shell_TrayWnd");
+            sim::OwnByProgramThread(trays[0], 1, 0);
+        }
+        trays[1] = sim::CreateTopLevel(L"Shell_TrayWnd");
+        sim::OwnByProgramThread(trays[1], 2, 0);
+        EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 60));
+        for (int i = 0; i < 2; ++i) {
+            BYTE alpha = 0;
+            const bool layered = trays[i] != nullptr && sim::LayeredAlpha(trays[i], &alpha);
+            EXPECT_EQ(layered, i == c.changed) << "taskbar " << i;
+        }
+    }
+    EndWindowChanges();
 }
 
 }  // namespace

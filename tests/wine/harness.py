@@ -478,6 +478,24 @@ def stopped_program(session, classes, exstyle=0):
         program.close()
 
 
+@contextlib.contextmanager
+def held_program(session, classes, hold_ms, exstyle=0):
+    """A second fixture process that owns one top-level window of each class and
+    takes `hold_ms` over every change of their style, as a program busy in its
+    style-change handler does; its thread answers WM_NULL at once until such a
+    change comes. Yields the handles; on leaving, the process is ended."""
+    program = Fixture(session)
+    try:
+        hwnds = [program.create(cls, 1, exstyle)[0] for cls in classes]
+        program.command('holdstyle', hold_ms)
+        yield hwnds
+    finally:
+        # Its thread may sleep inside a style change: it is not asked to quit.
+        program.process.kill()
+        program.process.wait(10)
+        program.close()
+
+
 # The system's DLLs make up most of a prefix and Wine never writes them: sessions
 # share them through hard links and get copies of everything else.
 SHARED_PREFIX_PARTS = (os.sep + 'system32' + os.sep, os.sep + 'winsxs' + os.sep)

@@ -106,6 +106,19 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, std::size_t stackSi
                            LPDWORD threadId);
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL WINAPI CloseHandle(HANDLE handle);
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                           LPCWSTR name);
+BOOL WINAPI SetEvent(HANDLE event);
+DWORD WINAPI GetTickCount();
+
+struct CRITICAL_SECTION {
+    void* lock;
+};
+typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section);
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
+int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
@@ -180,6 +193,8 @@ struct WNDCLASSW {
 typedef WORD ATOM;
 
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
+HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName);
+int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount);
 BOOL WINAPI IsWindow(HWND hwnd);
 LONG WINAPI GetWindowLongW(HWND hwnd, int index);
 LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong);
@@ -223,7 +238,13 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
+
+#define QS_SENDMESSAGE 0x0040
+#define PM_NOREMOVE 0x0000
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
 
 #define MB_OK 0x00000000
 #define MB_ICONERROR 0x00000010
@@ -258,6 +279,10 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARA
                                    UINT flags, UINT timeout, PDWORD_PTR result);
 BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax,
+                         UINT removeMessage);
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask);
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
 UINT WINAPI RegisterWindowMessageW(LPCWSTR name);

@@ -1,6 +1,7 @@
 // The real-time worker on a thread of its own beside the test's UI thread. The
-// cases watch it through the stand-in's Sleep and call hooks rather than clocks:
-// the first idle sleep after the work marks the end of the passes that matter.
+// cases watch it through the stand-in's pause and call hooks rather than clocks:
+// the first idle wait after the work marks the end of the passes that matter
+// (the stand-in counts a bounded wait on an event as a pause, as Sleep).
 #include "dialog_fixture.h"
 
 #include "realtime_worker.h"
@@ -117,10 +118,12 @@ protected:
     }
 };
 
-TEST_F(RealTimeWorkerTest, IdleWorkerOnlySleepsFiftyMillisecondsAPass)
+TEST_F(RealTimeWorkerTest, IdleWorkerOnlyWaitsForItsEventFiftyMillisecondsAPass)
 {
     RunUntilSleep(3);
-    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"Sleep", "Sleep", "Sleep"}));
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"WaitForSingleObject",
+                                                        "WaitForSingleObject",
+                                                        "WaitForSingleObject"}));
     EXPECT_EQ(sim::Sleeps(), (std::vector<DWORD>{50, 50, 50}));
 }
 
@@ -257,6 +260,9 @@ void CommitAtTheClearing(int, siginfo_t* info, void*)
 
 TEST_F(RealTimeWorkerTest, CommitAtTheClearingOfTheFlagIsServedWithItsPercentage)
 {
+    // A first worker makes the event that every later one waits on, so that the
+    // trapped worker's first write is the clearing.
+    RunUntilSleep(1);
     gSettings.taskbarPercent = 20;
     gSettings.taskbarPending = 1;
     gCommittedAtTheClearing = false;

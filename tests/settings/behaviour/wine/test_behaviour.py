@@ -263,5 +263,43 @@ class StoppedShell(unittest.TestCase):
                 self.assertFalse(app.checked(names.IDC_TASKBAR_ENABLE))
             self.assertEqual(app.close(), 0)
 
+# A taskbar busy this long in its style change would hold a command without a
+# bound far beyond the fixture's ten seconds for a click and the twenty for
+# the close.
+HOLD_MS = 120000
+
+
+class HeldShell(unittest.TestCase):
+    def test_buttons_the_broadcast_and_the_close_return_beside_a_held_taskbar(self):
+        with harness.WineSession('mistvane-held-shell') as s:
+            f = s.fixture()
+            f.wine_taskbar()
+            start = mv.start_menu_window(s)
+            app = mv.Mistvane(s)
+            # A shell of its own, desktop and taskbar, whose taskbar takes two
+            # minutes over every change of its style.
+            with harness.held_program(s, [names.DESKTOP_CLASS, names.TASKBAR_CLASS],
+                                      HOLD_MS) as (_desktop, tray):
+                # Each click returns once its command has run: within the
+                # fixture's own bound of ten seconds.
+                app.click(names.IDC_APPLY_NOW)
+                app.click(names.IDC_APPLY_NOW)
+                self.assertEqual(mv.alpha(s, start), 192)
+                app.click(names.IDC_RECOMMENDED)
+                app.click(names.IDC_RESTORE_ALL)
+                self.assertEqual(app.stored(names.TASKBAR_PERCENTS), '100')
+                self.assertIsNone(mv.alpha(s, start))
+                app.click(names.IDC_RECOMMENDED)
+                self.assertEqual(mv.alpha(s, start), 192)
+                # The shell's broadcast gives the start menu what the dialog shows.
+                f.reset(start)
+                f.broadcast('TaskbarCreated')
+                self.assertTrue(s.wait_for(lambda: mv.alpha(s, start) == 192, 10),
+                                'the shell\'s broadcast was not answered')
+                app.click(names.IDC_TASKBAR_ENABLE)
+                self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
+                self.assertEqual(app.close(), 0)
+
+
 if __name__ == '__main__':
     harness.run_tests()

@@ -1,0 +1,10 @@
+// The shell's own windows. Other programs (other shells, tray tools) may make
+// top-level windows of the shell's classes too, newer ones included, which
+// FindWindowW then answers first.
+#pragma once
+
+#include <windows.h>
+
+// The top-level window of `className` that belongs to the process of the
+// desktop window "Progman"; without such a window, what FindWindowW answers.
+HWND FindShellWindow(LPCWSTR className);
