@@ -85,6 +85,24 @@ RegKey* KeyOfHandle(State& state, HKEY handle, HKEY* root)
     return Walk(HiveOf(state, *root), path, false);
 }
 
+// The key of a handle through which its values may be changed; null with the
+// failure that Windows answers in `status` otherwise.
+RegKey* WritableKeyOfHandle(State& state, HKEY handle, LSTATUS* status)
+{
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, handle, &root);
+    if (entry == nullptr) {
+        *status = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    if (WritesRefused(state, root)) {
+        *status = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    *status = ERROR_SUCCESS;
+    return entry;
+}
+
 // The hive and full path of `subKey` below an open handle or a predefined root.
 bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
                    std::vector<std::u16string>* path)
@@ -203,12 +221,10 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, co
     if (EnterCounted("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
     const LockedState state;
-    HKEY root = nullptr;
-    RegKey* entry = KeyOfHandle(state, key, &root);
+    LSTATUS status = ERROR_SUCCESS;
+    RegKey* entry = WritableKeyOfHandle(state, key, &status);
     if (entry == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    if (WritesRefused(state, root))
-        return ERROR_ACCESS_DENIED;
+        return status;
     if (!IsTextWithOneTerminator(type, data, dataSize)) {
         state->malformedWrites.push_back(sim::Narrow(ToU16(valueName)) + ": type " +
                                         std::to_string(type) + ", " +
@@ -225,12 +241,10 @@ LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)
     if (EnterCounted("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
     const LockedState state;
-    HKEY root = nullptr;
-    RegKey* entry = KeyOfHandle(state, key, &root);
+    LSTATUS status = ERROR_SUCCESS;
+    RegKey* entry = WritableKeyOfHandle(state, key, &status);
     if (entry == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    if (WritesRefused(state, root))
-        return ERROR_ACCESS_DENIED;
+        return status;
     return entry->values.erase(ToU16(valueName)) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
