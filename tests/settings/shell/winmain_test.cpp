@@ -5,12 +5,16 @@
 #include "system_version.h"
 #include "target_names.h"
 #include "ui_language.h"
+#include "window_changes.h"
 
 #include "sim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,6 +228,62 @@ TEST_F(WinMainTest, WithoutAWorkerTheDialogRunsAndTheEndWaitsForNone)
                                   "DestroyWindow", "GetMessageW"}));
     EXPECT_FALSE(Called("WaitForSingleObject"));
     EXPECT_FALSE(Called("CloseHandle"));
+}
+
+// A worker that does not stop in time: its first call of the stand-in holds it
+// until the case lets it go, or a minute at most. The user closes the dialog
+// only once the worker is held.
+std::mutex gHoldLock;
+std::condition_variable gHoldChanged;
+DWORD gUiThread = 0;
+bool gWorkerHeld = false;
+bool gWorkerLetGo = false;
+
+void HoldTheWorker(const char*)
+{
+    if (GetCurrentThreadId() == gUiThread)
+        return;
+    std::unique_lock<std::mutex> lock(gHoldLock);
+    if (gWorkerLetGo)
+        return;
+    gWorkerHeld = true;
+    gHoldChanged.notify_all();
+    (void)gHoldChanged.wait_for(lock, std::chrono::minutes(1), [] { return gWorkerLetGo; });
+    gWorkerHeld = false;
+    gWorkerLetGo = true;
+}
+
+void CloseTheDialogOnceTheWorkerIsHeld()
+{
+    {
+        std::unique_lock<std::mutex> lock(gHoldLock);
+        (void)gHoldChanged.wait_for(lock, std::chrono::minutes(1), [] { return gWorkerHeld; });
+    }
+    CloseTheDialog();
+}
+
+TEST_F(WinMainTest, TheEndWaitsABoundedTimeForAWorkerThatDoesNotStop)
+{
+    gUiThread = GetCurrentThreadId();
+    gWorkerHeld = false;
+    gWorkerLetGo = false;
+    sim::OnCall(HoldTheWorker);
+    sim::OnIdleMessageLoop(CloseTheDialogOnceTheWorkerIsHeld);
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(0x00400000), nullptr, commandLine,
+                      SW_SHOWNORMAL),
+              0);
+    bool heldAtTheEnd = false;
+    {
+        std::lock_guard<std::mutex> lock(gHoldLock);
+        heldAtTheEnd = gWorkerHeld;
+        gWorkerLetGo = true;
+    }
+    gHoldChanged.notify_all();
+    sim::OnCall(nullptr);
+    EXPECT_TRUE(heldAtTheEnd) << "the end waited for the worker until it was let go";
+    // Let go, the worker ends on the stop request that it finds.
+    EXPECT_TRUE(EndHelpersWithinBound());
 }
 
 TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)
