@@ -20,7 +20,7 @@ void CountSuccess();
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className);
 
-// ApplyStoredTarget with the target's names under SettingsKey. The caller leaves
+// ApplyStoredTarget with the target's names under kSettingsKey. The caller leaves
 // the start menu alone on Windows 2000.
 bool ApplyStoredTarget(const TargetNames& target);
 

@@ -5,7 +5,6 @@
 
 #include "general_opacity.h"
 #include "opacity.h"
-#include "store.h"
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target_names.h"
@@ -39,7 +38,7 @@ bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
 bool ApplyStoredTarget(const TargetNames& target)
 {
-    return ApplyStoredTarget(SettingsKey, target.enableValue, target.percentValue,
+    return ApplyStoredTarget(kSettingsKey, target.enableValue, target.percentValue,
                              target.windowClass);
 }
 
@@ -53,8 +52,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         if (StartMenuSupported() && ApplyStoredTarget(kStartMenuNames))
             CountSuccess();
         // With a nonzero rate this never returns; the process is ended from outside.
-        if (ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
-                                L"General_Rate"))
+        if (ApplyGeneralOpacity(kSettingsKey, kGeneralEnableValue, kGeneralPercentValue,
+                                kGeneralRateValue))
             CountSuccess();
     } catch (...) {
         // The steps catch their own failures; nothing is expected here.

@@ -11,11 +11,6 @@ enum class Hive : unsigned char {
     Machine = 1,
 };
 
-// Each path ends with a backslash, which names the same key as the path without it.
-inline constexpr WCHAR SettingsKey[] = L"Software\\Tembrolite\\Rindoak\\Haze OverDeck\\1.0\\";
-inline constexpr WCHAR MakerKey[] = L"Software\\Tembrolite\\";
-inline constexpr WCHAR RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
-
 // HKEY_CURRENT_USER for Hive::User, HKEY_LOCAL_MACHINE for any other value.
 inline HKEY HiveRoot(Hive hive)
 {

@@ -1,5 +1,7 @@
 #include "autostart_entry.h"
 
+#include "target_names.h"
+
 namespace {
 
 // The long form of `path` in `form`, or `path` itself when it has none.
@@ -23,7 +25,7 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
 {
     path.Release();
-    if (!ReadStoredText(hive, RunKey, kAutoStartValueName, text))
+    if (!ReadStoredText(hive, kRunKey, kAutoStartValue, text))
         return false;
     // The quotation marks only keep blanks from splitting the name; what
     // follows the closing one would be the program's arguments.
@@ -44,7 +46,7 @@ bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
 bool AutoStartEntryPresent(TextHolder& text)
 {
     for (const Hive hive : kAutoStartHives) {
-        const bool present = ReadStoredText(hive, RunKey, kAutoStartValueName, text);
+        const bool present = ReadStoredText(hive, kRunKey, kAutoStartValue, text);
         text.Release();
         if (present)
             return true;
@@ -59,12 +61,12 @@ bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
     TextHolder entry;
     WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
     (void)wsprintfW(text, L"\"%s\"", applierPath);
-    return WriteStoredText(hive, RunKey, kAutoStartValueName, entry.Text());
+    return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text());
 }
 
 bool RemoveAutoStartEntry(Hive hive)
 {
-    return RemoveStoredValue(hive, RunKey, kAutoStartValueName);
+    return RemoveStoredValue(hive, kRunKey, kAutoStartValue);
 }
 
 bool SameFile(LPCWSTR first, LPCWSTR second)

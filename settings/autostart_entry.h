@@ -1,4 +1,4 @@
-// The log-on entries that start the applier: the value "Mistvane" under RunKey,
+// The log-on entries that start the applier: the value kAutoStartValue under kRunKey,
 // in the machine-wide hive for every user of the machine, or in a user's own
 // hive for that user alone.
 #pragma once
@@ -7,8 +7,6 @@
 #include "text.h"
 
 #include <windows.h>
-
-inline constexpr WCHAR kAutoStartValueName[] = L"Mistvane";
 
 // Where an entry may stand, the machine-wide one first.
 inline constexpr Hive kAutoStartHives[] = {Hive::Machine, Hive::User};

@@ -9,6 +9,7 @@
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target.h"
+#include "target_names.h"
 #include "working_folder.h"
 
 #include <commctrl.h>
@@ -22,7 +23,7 @@ const LPARAM kSliderRange = MAKELPARAM(0, 100);
 // An absent switch leaves the flag at its start value.
 void ReadSwitch(LPCWSTR valueName, TextHolder& text, std::uint8_t& flag)
 {
-    const StoredSwitch stored = ReadStoredSwitch(SettingsKey, valueName, text);
+    const StoredSwitch stored = ReadStoredSwitch(kSettingsKey, valueName, text);
     if (stored != StoredSwitch::Absent)
         flag = stored == StoredSwitch::On ? 1 : 0;
 }
@@ -31,7 +32,7 @@ void ReadSwitch(LPCWSTR valueName, TextHolder& text, std::uint8_t& flag)
 bool ReadPercent(LPCWSTR valueName, TextHolder& text, std::atomic<std::uint8_t>& percent)
 {
     BYTE value = 0;
-    const StoredPercent stored = ReadStoredPercent(SettingsKey, valueName, text, &value);
+    const StoredPercent stored = ReadStoredPercent(kSettingsKey, valueName, text, &value);
     if (stored == StoredPercent::Valid)
         percent.store(value, std::memory_order_relaxed);
     return stored != StoredPercent::Absent;
@@ -61,7 +62,7 @@ void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuff
     // between, or a write that failed, then leaves the value twice rather than
     // not at all.
     if (target.legacyPercentValue != nullptr && (present || stored))
-        (void)RemoveStoredValue(Hive::User, SettingsKey, target.legacyPercentValue);
+        (void)RemoveStoredValue(Hive::User, kSettingsKey, target.legacyPercentValue);
 }
 
 // Windows 2000 has no start menu that could be made transparent. Its stored
@@ -155,7 +156,7 @@ bool LoadSettingsIntoDialog()
         else
             DisableStartMenu(percentBuffer);
 
-        ReadSwitch(kRealTimeValueName, text, gSettings.realTimeEnabled);
+        ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
         (void)SetRealTimeEnable(false);
 
         LoadAutoStart(text);

@@ -1,23 +1,17 @@
 // Mistvane's entry: version check, product record, the dialog, the real-time
 // worker beside the message loop, and the end of the worker.
-#include "build_version.h"
 #include "error_box.h"
 #include "product_record.h"
 #include "realtime_worker.h"
 #include "settings_dialog.h"
 #include "shell_restart.h"
-#include "store.h"
 #include "system_version.h"
 #include "window_change.h"
-#include "working_folder.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 namespace {
-
-const WCHAR kProductId[] = L"KQRX-0001-0002";
-const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
 // The stop request wakes the worker; an application holds it at most one
 // change's bound (a second), whatever the shell does.
@@ -39,24 +33,6 @@ void EndWorker()
 }
 
 }  // namespace
-
-bool WriteProductRecord()
-{
-    try {
-        // Failed writes are left alone: a limited user may not write the
-        // machine-wide hive and still gets the dialog.
-        TextHolder folder;
-        if (GetWorkingFolder(folder)) {
-            (void)WriteStoredText(Hive::Machine, MakerKey, kProductId, folder.Text());
-            folder.Release();
-        }
-        (void)WriteStoredText(Hive::Machine, SettingsKey, L"ProductID", kProductId);
-        (void)WriteStoredText(Hive::Machine, SettingsKey, L"BuildVersion", kBuildVersion);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {

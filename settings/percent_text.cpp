@@ -1,6 +1,7 @@
 #include "percent_text.h"
 
 #include "store.h"
+#include "target_names.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ PercentText::PercentText() : text_(buffer_.Allocate(kPercentTextUnits)) {}
 bool PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
 {
     (void)wsprintfW(text_, L"%d", static_cast<int>(percent));
-    return WriteStoredText(Hive::User, SettingsKey, valueName, text_);
+    return WriteStoredText(Hive::User, kSettingsKey, valueName, text_);
 }
 
 void PercentText::Show(HWND control, OpacityPercent percent)

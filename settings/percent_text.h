@@ -12,7 +12,7 @@ public:
     // Throws std::bad_alloc when memory runs out.
     PercentText();
 
-    // Under SettingsKey in the user's hive; true when the value was written.
+    // Under kSettingsKey in the user's hive; true when the value was written.
     bool Store(LPCWSTR valueName, OpacityPercent percent);
     void Show(HWND control, OpacityPercent percent);
 

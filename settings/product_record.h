@@ -1,7 +1,7 @@
 // The product record in the machine-wide hive, written at every start.
 #pragma once
 
-// The install folder under MakerKey, the product identifier and the build
-// version under SettingsKey. Failed writes are not noticed: a limited user
+// The install folder under kMakerKey, the product identifier and the build
+// version under kSettingsKey. Failed writes are not noticed: a limited user
 // still gets the dialog. False only after a failure raised inside.
 bool WriteProductRecord();

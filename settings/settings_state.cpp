@@ -5,6 +5,7 @@
 #include "realtime_worker.h"
 #include "store.h"
 #include "target.h"
+#include "target_names.h"
 
 #include <commctrl.h>
 
@@ -19,7 +20,7 @@ void Flip(std::uint8_t& flag)
 
 void StoreSwitch(LPCWSTR valueName, std::uint8_t flag)
 {
-    (void)WriteStoredText(Hive::User, SettingsKey, valueName, flag != 0 ? L"True" : L"False");
+    (void)WriteStoredText(Hive::User, kSettingsKey, valueName, flag != 0 ? L"True" : L"False");
 }
 
 // The check boxes flip their own mark on a click; setting it again makes the mark
@@ -63,7 +64,7 @@ bool SetRealTimeEnable(bool toggle)
     try {
         if (toggle)
             Flip(gSettings.realTimeEnabled);
-        StoreSwitch(kRealTimeValueName, gSettings.realTimeEnabled);
+        StoreSwitch(kRealTimeEnableValue, gSettings.realTimeEnabled);
         ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
         // In real-time mode the worker applies every slider move; a button that
         // applies the same values again has nothing to add.

@@ -31,9 +31,6 @@ static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need
 
 struct Target;
 
-// Real-time mode's switch text under SettingsKey.
-inline constexpr WCHAR kRealTimeValueName[] = L"RealTime_Enable";
-
 // Switches. toggle true: flip the flag first; false: store and show the flag as
 // the caller set it.
 bool SetTargetEnable(const Target& target, bool toggle);

@@ -5,7 +5,7 @@
 const Target kTaskbarTarget = {
     kTaskbarNames,
     70,
-    L"Percents",
+    kLegacyTaskbarPercentValue,
     gSettings.taskbarPercent,
     gSettings.taskbarEnabled,
     gSettings.taskbarPending,

@@ -21,8 +21,7 @@ LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DLGPROC dialogProc = nullptr;
     WNDPROC wndProc = nullptr;
     {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const LockedState state;
         Window* window = FindWindowEntry(hwnd);
         if (window == nullptr)
             return 0;
@@ -83,8 +82,7 @@ LRESULT TrackbarMessage(Window* window, UINT message, LPARAM lParam, bool* handl
 // `handled` false when the message goes to the window's procedure instead.
 LRESULT SystemMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     *handled = true;
     if (window == nullptr)
@@ -126,11 +124,10 @@ HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR templateName, HWND owner, DLGP
         return nullptr;
     sim::DialogTemplate found;
     {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const LockedState state;
         const int templateId = static_cast<int>(reinterpret_cast<ULONG_PTR>(templateName));
-        auto registered = state.dialogTemplates.find(templateId);
-        if (registered == state.dialogTemplates.end())
+        auto registered = state->dialogTemplates.find(templateId);
+        if (registered == state->dialogTemplates.end())
             return nullptr;  // the template cannot be loaded
         found = registered->second;
     }
@@ -150,8 +147,7 @@ HWND WINAPI CreateDialogParamW(HINSTANCE, LPCWSTR templateName, HWND owner, DLGP
         (void)AddWindow(std::move(child));
     }
     {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const LockedState state;
         FindWindowEntry(hwnd)->dialogProc = dialogProc;
     }
     (void)dialogProc(hwnd, WM_INITDIALOG, 0, initParam);
@@ -162,9 +158,8 @@ HWND WINAPI GetDlgItem(HWND dialog, int id)
 {
     if (Enter("GetDlgItem"))
         return nullptr;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    for (const auto& entry : state.windows) {
+    const LockedState state;
+    for (const auto& entry : state->windows) {
         if (entry.second.parent == dialog && entry.second.controlId == id)
             return reinterpret_cast<HWND>(entry.first);
     }
@@ -175,8 +170,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command)
 {
     if (Enter("ShowWindow"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return FALSE;
@@ -192,8 +186,7 @@ BOOL WINAPI UpdateWindow(HWND hwnd)
 {
     if (Enter("UpdateWindow"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     return FindWindowEntry(hwnd) != nullptr;
 }
 
@@ -201,8 +194,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
 {
     if (Enter("EnableWindow"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return FALSE;
@@ -215,8 +207,7 @@ BOOL WINAPI IsWindowEnabled(HWND hwnd)
 {
     if (Enter("IsWindowEnabled"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     return window != nullptr && window->enabled;
 }
@@ -225,8 +216,7 @@ BOOL WINAPI IsWindowVisible(HWND hwnd)
 {
     if (Enter("IsWindowVisible"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     for (Window* window = FindWindowEntry(hwnd); window != nullptr;
          window = FindWindowEntry(window->parent)) {
         if ((window->style & WS_VISIBLE) == 0)
@@ -241,8 +231,7 @@ BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text)
 {
     if (Enter("SetWindowTextW"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return FALSE;
@@ -254,8 +243,7 @@ int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
 {
     if (Enter("GetWindowTextW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
     return window == nullptr ? 0 : CopyText(window->text, buffer, maxCount);
 }
@@ -273,8 +261,7 @@ LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         HWND parent = nullptr;
         int id = 0;
         {
-            State& state = GetState();
-            std::lock_guard<std::recursive_mutex> lock(state.mutex);
+            const LockedState state;
             Window* window = FindWindowEntry(hwnd);
             if (window == nullptr)
                 return 0;
@@ -294,9 +281,8 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (Enter("PostMessageW"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    const LockedState state;
+    state->queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
     return TRUE;
 }
 
@@ -306,23 +292,22 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return -1;
     if (hwnd != nullptr || filterMin != 0 || filterMax != 0)
         Unsupported("GetMessageW with a filter");
-    State& state = GetState();
     for (bool idleCalled = false;; idleCalled = true) {
         void (*idle)() = nullptr;
         {
-            std::lock_guard<std::recursive_mutex> lock(state.mutex);
-            if (!state.queue.empty()) {
-                *msg = state.queue.front();
-                state.queue.erase(state.queue.begin());
+            const LockedState state;
+            if (!state->queue.empty()) {
+                *msg = state->queue.front();
+                state->queue.erase(state->queue.begin());
                 return TRUE;
             }
-            if (state.quitCode >= 0) {
-                *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0, 0,
+            if (state->quitCode >= 0) {
+                *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(state->quitCode), 0, 0,
                            POINT{0, 0}};
-                state.quitCode = -1;
+                state->quitCode = -1;
                 return FALSE;
             }
-            idle = state.onIdleMessageLoop;
+            idle = state->onIdleMessageLoop;
         }
         // A test that runs a message loop posts what ends it, before the loop
         // or from the idle hook; waiting here would hang.
@@ -351,18 +336,16 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name)
 {
     if (Enter("RegisterWindowMessageW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const UINT next = 0xC000 + static_cast<UINT>(state.registeredMessages.size());
-    return state.registeredMessages.emplace(ToU16(name), next).first->second;
+    const LockedState state;
+    const UINT next = 0xC000 + static_cast<UINT>(state->registeredMessages.size());
+    return state->registeredMessages.emplace(ToU16(name), next).first->second;
 }
 
 void WINAPI PostQuitMessage(int exitCode)
 {
     (void)Enter("PostQuitMessage");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.quitCode = exitCode;
+    const LockedState state;
+    state->quitCode = exitCode;
 }
 
 BOOL WINAPI DestroyWindow(HWND hwnd)
@@ -371,8 +354,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
         return FALSE;
     bool hasProcedure = false;
     {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const LockedState state;
         const Window* window = FindWindowEntry(hwnd);
         if (window == nullptr)
             return FALSE;
@@ -382,8 +364,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd)
     // have no procedure here to tell.
     if (hasProcedure)
         (void)Deliver(hwnd, WM_DESTROY, 0, 0);
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     RemoveWindowTree(state, hwnd);
     return TRUE;
 }
@@ -398,9 +379,8 @@ HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name)
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     (void)Enter("MessageBoxW");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.messageBoxes.push_back(sim::MessageBoxCall{owner, ToU16(text), ToU16(caption), type});
+    const LockedState state;
+    state->messageBoxes.push_back(sim::MessageBoxCall{owner, ToU16(text), ToU16(caption), type});
     return IDOK;
 }
 
@@ -415,30 +395,26 @@ namespace sim {
 
 void RegisterDialogTemplate(int templateId, const DialogTemplate& dialog)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.dialogTemplates[templateId] = dialog;
+    const LockedState state;
+    state->dialogTemplates[templateId] = dialog;
 }
 
 std::vector<MessageBoxCall> MessageBoxes()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.messageBoxes;
+    const LockedState state;
+    return state->messageBoxes;
 }
 
 int PostedQuitCode()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.quitCode;
+    const LockedState state;
+    return state->quitCode;
 }
 
 void OnIdleMessageLoop(void (*hook)())
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.onIdleMessageLoop = hook;
+    const LockedState state;
+    state->onIdleMessageLoop = hook;
 }
 
 }  // namespace sim

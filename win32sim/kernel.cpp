@@ -24,10 +24,9 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info)
         return FALSE;
     if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    info->dwMajorVersion = state.major;
-    info->dwMinorVersion = state.minor;
+    const LockedState state;
+    info->dwMajorVersion = state->major;
+    info->dwMinorVersion = state->minor;
     info->dwBuildNumber = 2600;
     info->dwPlatformId = 2;  // VER_PLATFORM_WIN32_NT
     info->szCSDVersion[0] = '\0';
@@ -38,9 +37,8 @@ DWORD WINAPI GetCurrentDirectoryW(DWORD length, LPWSTR buffer)
 {
     if (Enter("GetCurrentDirectoryW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const std::u16string& directory = state.currentDirectory;
+    const LockedState state;
+    const std::u16string& directory = state->currentDirectory;
     // As on Windows: a buffer that is too small gets nothing, and the answer is
     // the length needed, terminator included.
     if (directory.size() + 1 > length)
@@ -55,9 +53,8 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
         return 0;
     if (module != nullptr)
         Unsupported("GetModuleFileNameW of a module other than the program file");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const std::u16string& name = state.moduleFileName;
+    const LockedState state;
+    const std::u16string& name = state->moduleFileName;
     // As Windows 2000 and XP do: a name that does not fit is cut off at the
     // buffer's size, without a terminator and without an error code, and the
     // answer is that size.
@@ -73,16 +70,15 @@ namespace sim::detail {
 
 bool NotePause(DWORD milliseconds)
 {
-    State& state = GetState();
     bool real = false;
     bool fail = false;
     void (*hook)(DWORD) = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
-        state.sleeps.push_back(milliseconds);
-        real = state.realSleep;
-        hook = state.onSleep;
-        if (state.throwOnSleep > 0 && --state.throwOnSleep == 0)
+        const LockedState state;
+        state->sleeps.push_back(milliseconds);
+        real = state->realSleep;
+        hook = state->onSleep;
+        if (state->throwOnSleep > 0 && --state->throwOnSleep == 0)
             fail = true;
     }
     if (hook != nullptr)
@@ -131,8 +127,7 @@ BOOL WINAPI PathFileExistsW(LPCWSTR path)
 {
     if (Enter("PathFileExistsW"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     std::u16string file;
     return FindFile(state, ToU16(path), &file) ? TRUE : FALSE;
 }
@@ -141,8 +136,7 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
 {
     if (Enter("GetLongPathNameW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     std::u16string file;
     // Windows fails for a path that names nothing.
     if (!FindFile(state, ToU16(shortPath), &file))
@@ -159,66 +153,57 @@ namespace sim {
 
 void SetVersion(DWORD major, DWORD minor)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.major = major;
-    state.minor = minor;
+    const LockedState state;
+    state->major = major;
+    state->minor = minor;
 }
 
 void SetCurrentDirectory(LPCWSTR directory)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.currentDirectory = ToU16(directory);
+    const LockedState state;
+    state->currentDirectory = ToU16(directory);
 }
 
 void AddFile(LPCWSTR path)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.files.push_back(ToU16(path));
+    const LockedState state;
+    state->files.push_back(ToU16(path));
 }
 
 void SetModuleFileName(LPCWSTR path)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.moduleFileName = ToU16(path);
+    const LockedState state;
+    state->moduleFileName = ToU16(path);
 }
 
 void AddShortName(LPCWSTR shortPath, LPCWSTR path)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.shortNames.emplace_back(ToU16(shortPath), ToU16(path));
+    const LockedState state;
+    state->shortNames.emplace_back(ToU16(shortPath), ToU16(path));
 }
 
 std::vector<DWORD> Sleeps()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.sleeps;
+    const LockedState state;
+    return state->sleeps;
 }
 
 void RealSleep(bool real)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.realSleep = real;
+    const LockedState state;
+    state->realSleep = real;
 }
 
 void ThrowOnSleep(int nth)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.throwOnSleep = nth;
+    const LockedState state;
+    state->throwOnSleep = nth;
 }
 
 void OnSleep(void (*hook)(DWORD milliseconds))
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.onSleep = hook;
+    const LockedState state;
+    state->onSleep = hook;
 }
 
 }  // namespace sim

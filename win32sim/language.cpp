@@ -9,26 +9,11 @@ using namespace sim::detail;
 
 namespace {
 
-// Not part of State: the languages are read during static initialisation,
-// and Reset puts them back through ResetLanguages.
-struct Languages {
-    LANGID ui = 0x0804;    // Chinese (PRC)
-    LANGID user = 0x0804;
-    bool uiHidden = false;
-};
-
-Languages& GetLanguages()
-{
-    static Languages languages;
-    return languages;
-}
-
 LANGID WINAPI GetUserDefaultUILanguage()
 {
     (void)Enter("GetUserDefaultUILanguage");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return GetLanguages().ui;
+    const LockedState state;
+    return state->uiLanguage;
 }
 
 }  // namespace
@@ -36,25 +21,18 @@ LANGID WINAPI GetUserDefaultUILanguage()
 LANGID WINAPI GetUserDefaultLangID()
 {
     (void)Enter("GetUserDefaultLangID");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return GetLanguages().user;
+    const LockedState state;
+    return state->userLanguage;
 }
 
 namespace sim::detail {
 
 FARPROC Kernel32Procedure(LPCSTR procName)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    if (std::string(procName) == "GetUserDefaultUILanguage" && !GetLanguages().uiHidden)
+    const LockedState state;
+    if (std::string(procName) == "GetUserDefaultUILanguage" && !state->uiLanguageHidden)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetUserDefaultUILanguage));
     return nullptr;
-}
-
-void ResetLanguages()
-{
-    GetLanguages() = Languages();
 }
 
 }  // namespace sim::detail
@@ -63,17 +41,15 @@ namespace sim {
 
 void SetLanguages(LANGID uiLanguage, LANGID userLanguage)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    GetLanguages().ui = uiLanguage;
-    GetLanguages().user = userLanguage;
+    const LockedState state;
+    state->uiLanguage = uiLanguage;
+    state->userLanguage = userLanguage;
 }
 
 void HideUiLanguage()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    GetLanguages().uiHidden = true;
+    const LockedState state;
+    state->uiLanguageHidden = true;
 }
 
 }  // namespace sim

@@ -27,9 +27,14 @@ struct Stop {
 // of the run before it, and the ids of the threads, so that nothing of an
 // earlier case meets a thread of a later one.
 DWORD gGeneration = 0;
-std::map<DWORD, Stop> gStops;
-std::map<HWND, DWORD> gStyleChangeTimes;
-int gNextOwnThread = 0;
+
+// Guarded by WaitMutex(); Reset renews it from these initialisers.
+struct Programs {
+    std::map<DWORD, Stop> stops;
+    std::map<HWND, DWORD> styleChangeTimes;
+    int nextOwnThread = 0;
+};
+Programs gPrograms;
 
 DWORD OtherThreadId(int program, int thread)
 {
@@ -58,16 +63,14 @@ bool WaitFor(std::unique_lock<std::mutex>& lock, Clock::time_point until)
 
 DWORD WindowThread(HWND hwnd)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
     return window == nullptr ? 0 : window->threadId;
 }
 
 void SetWindowThread(HWND hwnd, DWORD thread)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         Unsupported("a window of another program that does not exist");
@@ -91,14 +94,14 @@ bool AwaitStyleChange(HWND hwnd)
     if (thread == 0 || thread == GetCurrentThreadId())
         return true;
     std::unique_lock<std::mutex> lock(WaitMutex());
-    auto stop = gStops.find(thread);
-    if (stop != gStops.end() && !WaitFor(lock, stop->second.until))
+    auto stop = gPrograms.stops.find(thread);
+    if (stop != gPrograms.stops.end() && !WaitFor(lock, stop->second.until))
         return false;
-    auto slow = gStyleChangeTimes.find(hwnd);
-    if (slow == gStyleChangeTimes.end())
+    auto slow = gPrograms.styleChangeTimes.find(hwnd);
+    if (slow == gPrograms.styleChangeTimes.end())
         return true;
     const Clock::time_point until = After(slow->second);
-    gStyleChangeTimes.erase(slow);
+    gPrograms.styleChangeTimes.erase(slow);
     return WaitFor(lock, until);
 }
 
@@ -106,9 +109,7 @@ void ResetOtherPrograms()
 {
     std::lock_guard<std::mutex> lock(WaitMutex());
     gGeneration = (gGeneration + 1) & 0x3FF;
-    gStops.clear();
-    gStyleChangeTimes.clear();
-    gNextOwnThread = 0;
+    gPrograms = Programs();
     WaitChanged().notify_all();
 }
 
@@ -131,8 +132,8 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM, LPARAM, UINT
         return 0;
     {
         std::unique_lock<std::mutex> lock(WaitMutex());
-        auto stop = gStops.find(thread);
-        if (thread != GetCurrentThreadId() && stop != gStops.end()) {
+        auto stop = gPrograms.stops.find(thread);
+        if (thread != GetCurrentThreadId() && stop != gPrograms.stops.end()) {
             if (stop->second.hung && (flags & SMTO_ABORTIFHUNG) != 0)
                 return 0;
             const Clock::time_point bound = After(timeout);
@@ -169,7 +170,7 @@ void OwnByOtherProgram(HWND hwnd, bool answers)
     int thread = 0;
     {
         std::lock_guard<std::mutex> lock(WaitMutex());
-        thread = 0x80 + gNextOwnThread++;
+        thread = 0x80 + gPrograms.nextOwnThread++;
     }
     OwnByProgramThread(hwnd, 1, thread);
     if (!answers)
@@ -182,13 +183,13 @@ void StopThreadOf(HWND hwnd, DWORD milliseconds, bool hung)
     if ((thread & kOtherThreadBase) == 0)
         Unsupported("StopThreadOf a window that no other program owns");
     std::lock_guard<std::mutex> lock(WaitMutex());
-    gStops[thread] = Stop{After(milliseconds), hung};
+    gPrograms.stops[thread] = Stop{After(milliseconds), hung};
 }
 
 void BlockStyleChange(HWND hwnd, DWORD milliseconds)
 {
     std::lock_guard<std::mutex> lock(WaitMutex());
-    gStyleChangeTimes[hwnd] = milliseconds;
+    gPrograms.styleChangeTimes[hwnd] = milliseconds;
 }
 
 }  // namespace sim

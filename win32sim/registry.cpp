@@ -8,6 +8,10 @@
 namespace sim::detail {
 namespace {
 
+// Under the state's lock. Not renewed by Reset, so that a case never meets a
+// key handle of an earlier one.
+ULONG_PTR gNextKey = 0x1000;
+
 std::vector<std::u16string> SplitPath(LPCWSTR path)
 {
     std::vector<std::u16string> parts;
@@ -81,6 +85,24 @@ RegKey* KeyOfHandle(State& state, HKEY handle, HKEY* root)
     return Walk(HiveOf(state, *root), path, false);
 }
 
+// The key of a handle through which its values may be changed; null with the
+// failure that Windows answers in `status` otherwise.
+RegKey* WritableKeyOfHandle(State& state, HKEY handle, LSTATUS* status)
+{
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, handle, &root);
+    if (entry == nullptr) {
+        *status = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    if (WritesRefused(state, root)) {
+        *status = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    *status = ERROR_SUCCESS;
+    return entry;
+}
+
 // The hive and full path of `subKey` below an open handle or a predefined root.
 bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
                    std::vector<std::u16string>* path)
@@ -116,7 +138,7 @@ bool EnterCounted(const char* name)
 
 HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
 {
-    const ULONG_PTR id = state.nextKey++;
+    const ULONG_PTR id = gNextKey++;
     state.openKeys[id] = OpenKey{root, std::move(path)};
     return reinterpret_cast<HKEY>(id);
 }
@@ -130,8 +152,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PH
 {
     if (EnterCounted("RegOpenKeyExW"))
         return ERROR_ACCESS_DENIED;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
     if (!ResolveSubKey(state, root, subKey, &hive, &path))
@@ -149,8 +170,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
 {
     if (EnterCounted("RegCreateKeyExW"))
         return ERROR_ACCESS_DENIED;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
     if (!ResolveSubKey(state, root, subKey, &hive, &path))
@@ -172,8 +192,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, L
         return ERROR_ACCESS_DENIED;
     if (reserved != nullptr || (data != nullptr && dataSize == nullptr))
         return ERROR_INVALID_PARAMETER;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     HKEY root = nullptr;
     RegKey* entry = KeyOfHandle(state, key, &root);
     if (entry == nullptr)
@@ -201,16 +220,13 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, co
 {
     if (EnterCounted("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    HKEY root = nullptr;
-    RegKey* entry = KeyOfHandle(state, key, &root);
+    const LockedState state;
+    LSTATUS status = ERROR_SUCCESS;
+    RegKey* entry = WritableKeyOfHandle(state, key, &status);
     if (entry == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    if (WritesRefused(state, root))
-        return ERROR_ACCESS_DENIED;
+        return status;
     if (!IsTextWithOneTerminator(type, data, dataSize)) {
-        state.malformedWrites.push_back(sim::Narrow(ToU16(valueName)) + ": type " +
+        state->malformedWrites.push_back(sim::Narrow(ToU16(valueName)) + ": type " +
                                         std::to_string(type) + ", " +
                                         std::to_string(dataSize) + " bytes");
     }
@@ -224,14 +240,11 @@ LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)
 {
     if (EnterCounted("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    HKEY root = nullptr;
-    RegKey* entry = KeyOfHandle(state, key, &root);
+    const LockedState state;
+    LSTATUS status = ERROR_SUCCESS;
+    RegKey* entry = WritableKeyOfHandle(state, key, &status);
     if (entry == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    if (WritesRefused(state, root))
-        return ERROR_ACCESS_DENIED;
+        return status;
     return entry->values.erase(ToU16(valueName)) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -239,9 +252,8 @@ LSTATUS WINAPI RegCloseKey(HKEY key)
 {
     if (Enter("RegCloseKey"))
         return ERROR_INVALID_PARAMETER;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.openKeys.erase(reinterpret_cast<ULONG_PTR>(key)) == 1 ? ERROR_SUCCESS
+    const LockedState state;
+    return state->openKeys.erase(reinterpret_cast<ULONG_PTR>(key)) == 1 ? ERROR_SUCCESS
                                                                         : ERROR_INVALID_PARAMETER;
 }
 
@@ -249,15 +261,13 @@ namespace sim {
 
 void RefuseWrites(HKEY root)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    (root == HKEY_CURRENT_USER ? state.refuseUserWrites : state.refuseMachineWrites) = true;
+    const LockedState state;
+    (root == HKEY_CURRENT_USER ? state->refuseUserWrites : state->refuseMachineWrites) = true;
 }
 
 void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     RegValue& value = Walk(HiveOf(state, root), SplitPath(key), true)->values[ToU16(name)];
     value.type = type;
     value.bytes = bytes;
@@ -272,8 +282,7 @@ void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text)
 
 bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     RegKey* entry = Walk(HiveOf(state, root), SplitPath(key), false);
     if (entry == nullptr)
         return false;
@@ -304,23 +313,20 @@ bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text)
 
 bool KeyExists(HKEY root, LPCWSTR key)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     return Walk(HiveOf(state, root), SplitPath(key), false) != nullptr;
 }
 
 int OpenKeyCount()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return static_cast<int>(state.openKeys.size());
+    const LockedState state;
+    return static_cast<int>(state->openKeys.size());
 }
 
 std::vector<std::string> MalformedWrites()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.malformedWrites;
+    const LockedState state;
+    return state->malformedWrites;
 }
 
 }  // namespace sim
@@ -329,8 +335,7 @@ LSTATUS WINAPI SHDeleteKeyW(HKEY root, LPCWSTR subKey)
 {
     if (Enter("SHDeleteKeyW"))
         return ERROR_ACCESS_DENIED;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     std::vector<std::u16string> path = SplitPath(subKey);
     if (path.empty() || WritesRefused(state, root))
         return ERROR_ACCESS_DENIED;

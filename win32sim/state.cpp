@@ -20,7 +20,21 @@ bool TakeFault(std::atomic<int>& countdown)
     }
     return false;
 }
+
+// Both constructed on first use, so that calls made during static
+// initialisation (the system version is captured before main) find them ready.
+std::recursive_mutex& StateMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
 }
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+}  // namespace
 
 bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const
 {
@@ -42,25 +56,18 @@ bool SameName(const std::u16string& a, const std::u16string& b)
     return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
 }
 
-State& GetState()
-{
-    // Constructed on first use, so that calls made during static initialisation
-    // (the system version is captured before main) find it ready.
-    static State state;
-    return state;
-}
+LockedState::LockedState() : lock_(StateMutex()), state_(GetState()) {}
 
 bool Enter(const char* name)
 {
-    State& state = GetState();
     void (*hook)(const char*) = nullptr;
     bool fail = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
-        state.callLog.push_back(name);
-        hook = state.onCall;
-        auto failing = state.failingCalls.find(name);
-        if (failing != state.failingCalls.end()) {
+        const LockedState state;
+        state->callLog.push_back(name);
+        hook = state->onCall;
+        auto failing = state->failingCalls.find(name);
+        if (failing != state->failingCalls.end()) {
             if (failing->second > 0)
                 --failing->second;
             else
@@ -82,8 +89,7 @@ void UnmodelledMessage(const char* call, HWND hwnd, UINT message)
 {
     std::string className = "?";
     {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        const LockedState state;
         if (const Window* window = FindWindowEntry(hwnd))
             className = sim::Narrow(window->className);
     }
@@ -118,30 +124,8 @@ using namespace detail;
 
 void Reset()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.callLog.clear();
-    state.onCall = nullptr;
-    state.failingCalls.clear();
-    state.layeredHidden = false;
-    state.currentUser = RegKey();
-    state.localMachine = RegKey();
-    state.refuseUserWrites = false;
-    state.refuseMachineWrites = false;
-    state.openKeys.clear();
-    state.malformedWrites.clear();
-    state.major = 5;
-    state.minor = 1;
-    state.currentDirectory = u"C:\\Tools";
-    state.moduleFileName = u"C:\\Tools\\Mistvane.exe";
-    state.files.clear();
-    state.shortNames.clear();
-    state.sleeps.clear();
-    state.realSleep = false;
-    state.throwOnSleep = 0;
-    state.onSleep = nullptr;
-    ResetWindows(state);
-    ResetLanguages();
+    const LockedState state;
+    static_cast<State&>(state) = State();
     ResetOtherPrograms();
     gAllocationCountdown = 0;
     gRegistryCountdown = 0;
@@ -149,30 +133,26 @@ void Reset()
 
 void ClearCallLog()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.callLog.clear();
+    const LockedState state;
+    state->callLog.clear();
 }
 
 std::vector<std::string> CallLog()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    return state.callLog;
+    const LockedState state;
+    return state->callLog;
 }
 
 void FailCall(const std::string& name, int skip)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.failingCalls[name] = skip;
+    const LockedState state;
+    state->failingCalls[name] = skip;
 }
 
 void OnCall(void (*hook)(const char* name))
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.onCall = hook;
+    const LockedState state;
+    state->onCall = hook;
 }
 
 void FailAllocation(int nth)
@@ -197,9 +177,8 @@ int LiveArrayAllocations()
 
 void HideLayeredAttributes()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.layeredHidden = true;
+    const LockedState state;
+    state->layeredHidden = true;
 }
 
 std::string Narrow(const std::u16string& text)

@@ -58,8 +58,9 @@ struct Window {
     DWORD threadId = 0;  // the thread that created it, or one of another program
 };
 
+// Every value as a case starts with it: Reset renews the whole state from
+// these initialisers.
 struct State {
-    std::recursive_mutex mutex;
     std::vector<std::string> callLog;
     void (*onCall)(const char*) = nullptr;
     std::map<std::string, int> failingCalls;  // name -> uses still let through
@@ -70,11 +71,13 @@ struct State {
     bool refuseUserWrites = false;
     bool refuseMachineWrites = false;
     std::map<ULONG_PTR, OpenKey> openKeys;
-    ULONG_PTR nextKey = 0x1000;
     std::vector<std::string> malformedWrites;
 
     DWORD major = 5;
     DWORD minor = 1;
+    LANGID uiLanguage = 0x0804;  // Chinese (PRC)
+    LANGID userLanguage = 0x0804;
+    bool uiLanguageHidden = false;
     std::u16string currentDirectory = u"C:\\Tools";
     std::u16string moduleFileName = u"C:\\Tools\\Mistvane.exe";
     std::vector<std::u16string> files;
@@ -86,7 +89,6 @@ struct State {
     void (*onSleep)(DWORD) = nullptr;
 
     std::map<ULONG_PTR, Window> windows;  // in creation order; looked through newest first
-    ULONG_PTR nextWindow = 0x10000;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
     std::map<int, DialogTemplate> dialogTemplates;
     std::map<std::u16string, UINT, NoCaseLess> registeredMessages;
@@ -96,7 +98,22 @@ struct State {
     std::vector<MessageBoxCall> messageBoxes;
 };
 
-State& GetState();
+// The state, its lock held for as long as this lives: how every call of the
+// stand-in and every control of the tests takes it. The lock is recursive, so
+// a call may make others while it holds it.
+class LockedState {
+public:
+    LockedState();
+    LockedState(const LockedState&) = delete;
+    LockedState& operator=(const LockedState&) = delete;
+
+    State* operator->() const { return &state_; }
+    operator State&() const { return state_; }
+
+private:
+    std::lock_guard<std::recursive_mutex> lock_;
+    State& state_;
+};
 
 // Logs the call and answers whether it is to fail.
 bool Enter(const char* name);
@@ -120,14 +137,13 @@ bool SameName(const std::u16string& a, const std::u16string& b);
 // As Windows copies a window's text or class name: cut to fit `maxCount` with
 // its terminator; the answer counts the characters copied.
 int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount);
-// Window of a handle, or null; the caller holds the state's mutex.
+// Window of a handle, or null; the caller holds the state's lock, for as
+// long as it uses the window.
 Window* FindWindowEntry(HWND hwnd);
-void ResetWindows(State& state);
 HWND AddWindow(Window window);
 
 // The procedure of that name that KERNEL32 answers to GetProcAddress, or null.
 FARPROC Kernel32Procedure(LPCSTR procName);
-void ResetLanguages();
 std::vector<HWND> TopLevelWindows();
 
 // Every wait of the stand-in (threads, events, messages sent across threads,

@@ -12,6 +12,10 @@ const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x00400000);
 const HMODULE kUser32 = reinterpret_cast<HMODULE>(0x77D40000);
 const HMODULE kKernel32 = reinterpret_cast<HMODULE>(0x7C800000);
 
+// Under the state's lock. Not renewed by Reset, so that a case never meets a
+// window handle of an earlier one.
+ULONG_PTR gNextWindow = 0x10000;
+
 bool IsControlClass(const std::u16string& className)
 {
     return SameName(className, kButtonClass) || SameName(className, kStaticClass) ||
@@ -32,30 +36,18 @@ int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount)
 
 Window* FindWindowEntry(HWND hwnd)
 {
-    auto found = GetState().windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
-    return found == GetState().windows.end() ? nullptr : &found->second;
-}
-
-void ResetWindows(State& state)
-{
-    state.windows.clear();
-    state.classes.clear();
-    state.dialogTemplates.clear();
-    state.registeredMessages.clear();
-    state.queue.clear();
-    state.quitCode = -1;
-    state.onIdleMessageLoop = nullptr;
-    state.messageBoxes.clear();
+    const LockedState state;
+    auto found = state->windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+    return found == state->windows.end() ? nullptr : &found->second;
 }
 
 HWND AddWindow(Window window)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const ULONG_PTR id = state.nextWindow;
-    state.nextWindow += 4;
+    const LockedState state;
+    const ULONG_PTR id = gNextWindow;
+    gNextWindow += 4;
     window.threadId = GetCurrentThreadId();
-    state.windows[id] = std::move(window);
+    state->windows[id] = std::move(window);
     return reinterpret_cast<HWND>(id);
 }
 
@@ -63,10 +55,9 @@ HWND AddWindow(Window window)
 // and FindWindowW see them.
 std::vector<HWND> TopLevelWindows()
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     std::vector<HWND> result;
-    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+    for (auto it = state->windows.rbegin(); it != state->windows.rend(); ++it) {
         if (it->second.parent == nullptr)
             result.push_back(reinterpret_cast<HWND>(it->first));
     }
@@ -83,8 +74,7 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName)
         return nullptr;
     if (windowName != nullptr)
         Unsupported("FindWindowW with a window name");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const std::u16string wanted = ToU16(className);
     for (HWND hwnd : TopLevelWindows()) {
         const Window& window = *FindWindowEntry(hwnd);
@@ -101,8 +91,7 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR wi
         return nullptr;
     if (parent != nullptr || windowName != nullptr)
         Unsupported("FindWindowExW with a parent or a window name");
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const std::u16string wanted = ToU16(className);
     bool passed = after == nullptr;
     for (HWND hwnd : TopLevelWindows()) {
@@ -120,8 +109,7 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
 {
     if (Enter("GetClassNameW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
     return window == nullptr ? 0 : CopyText(window->className, buffer, maxCount);
 }
@@ -140,8 +128,7 @@ BOOL WINAPI IsWindow(HWND hwnd)
 {
     if (Enter("IsWindow"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     return FindWindowEntry(hwnd) != nullptr;
 }
 
@@ -149,8 +136,7 @@ LONG WINAPI GetWindowLongW(HWND hwnd, int index)
 {
     if (Enter("GetWindowLongW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return 0;
@@ -169,8 +155,7 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
     // the stand-in's lock; a wait that Reset ended finds no window.
     if (!AwaitStyleChange(hwnd))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return 0;
@@ -188,8 +173,7 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD fl
 {
     if (Enter("SetLayeredWindowAttributes"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0)
         return FALSE;
@@ -205,8 +189,7 @@ BOOL WINAPI GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DW
 {
     if (Enter("GetLayeredWindowAttributes"))
         return FALSE;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet)
         return FALSE;
@@ -222,8 +205,7 @@ BOOL WINAPI GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DW
 // Not logged, as GetCurrentThreadId.
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
     if (window == nullptr)
         return 0;
@@ -248,10 +230,9 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass)
 {
     if (Enter("RegisterClassW"))
         return 0;
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    state.classes[ToU16(windowClass->lpszClassName)] = windowClass->lpfnWndProc;
-    return static_cast<ATOM>(0xC000 + state.classes.size());
+    const LockedState state;
+    state->classes[ToU16(windowClass->lpszClassName)] = windowClass->lpfnWndProc;
+    return static_cast<ATOM>(0xC000 + state->classes.size());
 }
 
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
@@ -266,10 +247,9 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         if (parent == nullptr)
             Unsupported("CreateWindowExW of a control without a parent");
     } else {
-        State& state = GetState();
-        std::lock_guard<std::recursive_mutex> lock(state.mutex);
-        auto registered = state.classes.find(window.className);
-        if (registered == state.classes.end())
+        const LockedState state;
+        auto registered = state->classes.find(window.className);
+        if (registered == state->classes.end())
             Unsupported("CreateWindowExW of an unregistered class");
         window.wndProc = registered->second;
     }
@@ -317,15 +297,14 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName)
         return nullptr;
     if (module == kKernel32)
         return Kernel32Procedure(procName);
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     if (module != kUser32)
         return nullptr;
     const std::string name = procName;
-    if (name == "SetLayeredWindowAttributes" && !state.layeredHidden)
+    if (name == "SetLayeredWindowAttributes" && !state->layeredHidden)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SetLayeredWindowAttributes));
     // Windows XP added it; Windows 2000 (minor version 0) lacks it.
-    if (name == "GetLayeredWindowAttributes" && state.minor != 0)
+    if (name == "GetLayeredWindowAttributes" && state->minor != 0)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetLayeredWindowAttributes));
     return nullptr;
 }
@@ -343,8 +322,7 @@ HWND CreateTopLevel(LPCWSTR className, LONG exStyle)
 
 bool LayeredAlpha(HWND hwnd, BYTE* alpha)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet)
         return false;
@@ -354,8 +332,7 @@ bool LayeredAlpha(HWND hwnd, BYTE* alpha)
 
 int LayeredCalls(HWND hwnd)
 {
-    State& state = GetState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LockedState state;
     Window* window = FindWindowEntry(hwnd);
     return window == nullptr ? 0 : window->layeredCalls;
 }

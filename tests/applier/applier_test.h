@@ -6,6 +6,7 @@
 #include "general_opacity.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include "sim.h"
 
@@ -48,14 +49,28 @@ protected:
     static void Store(LPCWSTR name, LPCWSTR text)
     {
         if (text != nullptr)
-            sim::SetString(HKEY_CURRENT_USER, SettingsKey, name, text);
+            sim::SetString(HKEY_CURRENT_USER, kSettingsKey, name, text);
+    }
+
+    // Everything switched on: the taskbar at 70, the start menu at 75, and a
+    // single pass of the all-windows opacity at 40. A case stores what it
+    // wants otherwise afterwards.
+    static void StoreEverythingOn()
+    {
+        Store(L"Taskbar_Enable", L"True");
+        Store(L"Taskbar_Percents", L"70");
+        Store(L"StartMenu_Enable", L"True");
+        Store(L"StartMenu_Percents", L"75");
+        Store(L"General_Enable", L"True");
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", L"40");
     }
 
     static int RunDeriza() { return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT); }
 
     static bool RunGeneral()
     {
-        return ApplyGeneralOpacity(SettingsKey, L"General_Enable", L"General_Percents",
+        return ApplyGeneralOpacity(kSettingsKey, L"General_Enable", L"General_Percents",
                                    L"General_Rate");
     }
 

@@ -24,13 +24,7 @@ protected:
         windows_ = {CreateLeftover(L"Shell_TrayWnd"), CreateLeftover(L"DV2ControlHost"),
                     CreateLeftover(L"Progman"), CreateLeftover(L"Notepad"),
                     CreateLeftover(L"CabinetWClass")};
-        Store(L"Taskbar_Enable", L"True");
-        Store(L"Taskbar_Percents", L"70");
-        Store(L"StartMenu_Enable", L"True");
-        Store(L"StartMenu_Percents", L"75");
-        Store(L"General_Enable", L"True");
-        Store(L"General_Rate", L"0");
-        Store(L"General_Percents", L"40");
+        StoreEverythingOn();
         StartProcess(5, 1);
         // A rate that could not be read leaves the pause of one second and an
         // endless cycle; the first pause ends it.
@@ -80,7 +74,7 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
     } operations[] = {
         {"ApplyStoredTarget",
          [] {
-             return ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+             return ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                       L"Shell_TrayWnd");
          },
          // Every call of the target is a read of its switch or its percent; a read

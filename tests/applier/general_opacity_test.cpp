@@ -140,7 +140,7 @@ void RecreateTaskbarAndChangeStore(DWORD)
         return;
     (void)DestroyWindow(FindWindowW(L"Shell_TrayWnd", nullptr));
     gRecreatedTray = sim::CreateTopLevel(L"Shell_TrayWnd");
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"General_Percents", L"90");
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"General_Percents", L"90");
 }
 
 TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPass)
@@ -212,12 +212,8 @@ TEST_F(ApplierGeneralTest, ExitCodeCountsTargetsWindowsAndThePass)
     for (const RunCase* c = kRunCases; c->what != nullptr; ++c) {
         Renew();
         CreateDesktop();
-        Store(L"Taskbar_Enable", L"True");
-        Store(L"Taskbar_Percents", L"70");
-        Store(L"StartMenu_Enable", L"True");
-        Store(L"StartMenu_Percents", L"75");
+        StoreEverythingOn();
         Store(L"General_Enable", c->generalEnable);
-        Store(L"General_Rate", L"0");
         Store(L"General_Percents", c->generalPercents);
         if (c->hideLayeredAttributes)
             sim::HideLayeredAttributes();

@@ -28,10 +28,10 @@ HWND gNewStartMenu = nullptr;
 
 void StoreTargets(LPCWSTR enable, LPCWSTR taskbarPercent, LPCWSTR startMenuPercent)
 {
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"Taskbar_Enable", enable);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"Taskbar_Percents", taskbarPercent);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"StartMenu_Enable", enable);
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, L"StartMenu_Percents", startMenuPercent);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"Taskbar_Enable", enable);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"Taskbar_Percents", taskbarPercent);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"StartMenu_Enable", enable);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, L"StartMenu_Percents", startMenuPercent);
 }
 
 void EndShell()
@@ -113,10 +113,8 @@ TEST_F(ApplierShellRestartTest, NewShellWindowsGetTheirTargetsAsStoredAtThatMome
         CreateLeftover(L"Progman");
         for (int i = 0; i < kOrdinaryWindows; ++i)
             CreateLeftover(L"Notepad");
-        StoreTargets(L"True", L"70", L"75");
-        Store(L"General_Enable", L"True");
+        StoreEverythingOn();
         Store(L"General_Rate", L"5");
-        Store(L"General_Percents", L"40");
         StartProcess(5, c->minor);
         gShell = c->shell;
         gPauses = 0;

@@ -121,7 +121,7 @@ TEST_F(ApplierStartTest, SwitchOffReadsNoPercent)
     Store(L"Taskbar_Enable", L"False");
     Store(L"Taskbar_Percents", L"40");
     sim::ClearCallLog();
-    EXPECT_FALSE(ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+    EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                    L"Shell_TrayWnd"));
     // The switch probed and read, nothing else.
     EXPECT_EQ(RegistryCalls(),
@@ -155,7 +155,7 @@ TEST_F(ApplierStartTest, AllocationFailureSkipsTheTargetWithoutLeaking)
         Store(L"Taskbar_Percents", L"70");
         StartProcess(5, 1);
         sim::FailAllocation(nth);
-        EXPECT_FALSE(ApplyStoredTarget(SettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+        EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                        L"Shell_TrayWnd"))
             << "allocation " << nth;
         EXPECT_EQ(Look(tray), "untouched") << "allocation " << nth;

@@ -3,7 +3,6 @@ the prefix's registry, the shell's windows played by the fixture."""
 
 import os
 import sys
-import unittest
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 sys.path.insert(0, os.path.join(TESTS, 'wine'))
@@ -35,29 +34,18 @@ HOLD_MS = 120000
 HELD_CLASS = 'HazeHeld'
 
 
-class DerizaUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.WineSession('applier')
-        try:
-            cls.fixture = cls.session.fixture()
-            cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-            cls.fixture.create(names.STARTMENU_CLASS)
-            cls.fixture.create(names.DESKTOP_CLASS)
-            cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
-            cls.tray = cls.fixture.wine_taskbar()
-            cls.start_menu = cls.fixture.find(names.STARTMENU_CLASS)
-            cls.desktop = cls.fixture.find(names.DESKTOP_CLASS)
-        except BaseException:
-            cls.session.close()
-            raise
+class DerizaUnderWine(harness.SessionTestCase):
+    SESSION_NAME = 'applier'
 
     @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def setUp(self):
-        self.start_afresh()
+    def set_up_session(cls):
+        cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+        cls.fixture.create(names.STARTMENU_CLASS)
+        cls.fixture.create(names.DESKTOP_CLASS)
+        cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
+        cls.tray = cls.fixture.wine_taskbar()
+        cls.start_menu = cls.fixture.find(names.STARTMENU_CLASS)
+        cls.desktop = cls.fixture.find(names.DESKTOP_CLASS)
 
     def start_afresh(self):
         """No settings stored, and no window layered."""

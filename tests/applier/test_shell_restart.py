@@ -7,7 +7,6 @@ the start menu's class, destroyed and made anew, and the broadcast of
 import contextlib
 import os
 import sys
-import unittest
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 sys.path.insert(0, os.path.join(TESTS, 'wine'))
@@ -29,26 +28,15 @@ REAPPLY_WAIT = 10
 STILL_RUNNING_WAIT = 1
 
 
-class ShellRestartUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = harness.WineSession('applier-shell')
-        try:
-            cls.fixture = cls.session.fixture()
-            cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-            cls.fixture.end_owner(cls.fixture.wine_taskbar())
-            cls.fixture.create(names.DESKTOP_CLASS)
-            cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
-        except BaseException:
-            cls.session.close()
-            raise
+class ShellRestartUnderWine(harness.SessionTestCase):
+    SESSION_NAME = 'applier-shell'
 
     @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def setUp(self):
-        self.start_afresh()
+    def set_up_session(cls):
+        cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+        cls.fixture.end_owner(cls.fixture.wine_taskbar())
+        cls.fixture.create(names.DESKTOP_CLASS)
+        cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
 
     def start_afresh(self):
         """No settings stored, new shell windows, and no window layered."""

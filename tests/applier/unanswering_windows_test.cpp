@@ -17,13 +17,7 @@ TEST_F(ApplierTest, WindowsWhoseThreadDoesNotAnswerAreSkippedAndNotCounted)
     sim::OwnByOtherProgram(startMenu);
     sim::OwnByOtherProgram(stopped, false);
     sim::OwnByOtherProgram(answering);
-    Store(L"Taskbar_Enable", L"True");
-    Store(L"Taskbar_Percents", L"70");
-    Store(L"StartMenu_Enable", L"True");
-    Store(L"StartMenu_Percents", L"75");
-    Store(L"General_Enable", L"True");
-    Store(L"General_Rate", L"0");
-    Store(L"General_Percents", L"40");
+    StoreEverythingOn();
 
     // The start menu, two windows of the pass and the pass itself.
     EXPECT_EQ(RunDeriza(), 1 + 2 + 1);

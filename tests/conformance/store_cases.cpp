@@ -2,6 +2,7 @@
 
 #include "registry.h"
 #include "store.h"
+#include "stored_settings.h"
 #include "stored_text.h"
 
 #include <shlwapi.h>
@@ -197,6 +198,42 @@ void EmptyValue()
             "an empty text is neither on nor a percent");
 }
 
+// The out-value starts as a sentinel above 100, which no percent text gives,
+// so that a write where none belongs shows.
+void StoredPercents()
+{
+    constexpr BYTE kUntouched = 0xEE;
+    struct PercentCase {
+        const char* what;
+        LPCWSTR text;  // null: the value is absent
+        StoredPercent result;
+        BYTE value;
+    };
+    const PercentCase cases[] = {
+        {"absent", nullptr, StoredPercent::Absent, kUntouched},
+        {"101", L"101", StoredPercent::Invalid, kUntouched},
+        {"abc", L"abc", StoredPercent::Invalid, kUntouched},
+        {"empty", L"", StoredPercent::Invalid, kUntouched},
+        {"0", L"0", StoredPercent::Valid, 0},
+        {"100", L"100", StoredPercent::Valid, 100},
+        {nullptr, nullptr, StoredPercent::Absent, 0},
+    };
+    for (const PercentCase* c = cases; c->what != nullptr; ++c) {
+        if (c->text != nullptr)
+            SetRawText(L"Percent", c->text);
+        TextHolder holder;
+        BYTE value = kUntouched;
+        LPCWSTR const name = c->text != nullptr ? L"Percent" : L"Absent";
+        const StoredPercent result = ReadStoredPercent(kTestKey, name, holder, &value);
+        CONFORM(result == c->result,
+                Expected(c->what, std::to_string(static_cast<int>(c->result)),
+                         std::to_string(static_cast<int>(result))));
+        CONFORM(value == c->value,
+                Expected(c->what, std::to_string(c->value), std::to_string(value)));
+        CONFORM(holder.Empty(), Expected(c->what, "an empty holder", Describe(holder.Text())));
+    }
+}
+
 void Writes()
 {
     CONFORM(WriteStoredText(Hive::User, kDeepKey, L"Created", L"70"),
@@ -252,6 +289,7 @@ void RunStoreConformance()
     ReadOddValues();
     AbsentValues();
     EmptyValue();
+    StoredPercents();
     Writes();
     Removals();
     ResetTestKeys();

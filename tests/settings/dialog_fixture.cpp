@@ -7,6 +7,7 @@
 #include "settings_dialog.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "ui_language.h"
 
 #include <string>
@@ -124,22 +125,22 @@ LRESULT SettingsDialogTest::Command(int id, WORD notification)
 
 std::string Stored(LPCWSTR name)
 {
-    return TextOrAbsent(HKEY_CURRENT_USER, SettingsKey, name);
+    return TextOrAbsent(HKEY_CURRENT_USER, kSettingsKey, name);
 }
 
 void Store(LPCWSTR name, LPCWSTR text)
 {
-    sim::SetString(HKEY_CURRENT_USER, SettingsKey, name, text);
+    sim::SetString(HKEY_CURRENT_USER, kSettingsKey, name, text);
 }
 
 std::string AutoStartEntry()
 {
-    return TextOrAbsent(HKEY_LOCAL_MACHINE, RunKey, kAutoStartValueName);
+    return TextOrAbsent(HKEY_LOCAL_MACHINE, kRunKey, kAutoStartValue);
 }
 
 std::string UserAutoStartEntry()
 {
-    return TextOrAbsent(HKEY_CURRENT_USER, RunKey, kAutoStartValueName);
+    return TextOrAbsent(HKEY_CURRENT_USER, kRunKey, kAutoStartValue);
 }
 
 void PlaceProgramIn(const std::u16string& folder)

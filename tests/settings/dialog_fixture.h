@@ -70,7 +70,7 @@ private:
     std::size_t reportedBoxes_ = 0;
 };
 
-// The settings value's text under SettingsKey, or kAbsent.
+// The settings value's text under kSettingsKey, or kAbsent.
 std::string Stored(LPCWSTR name);
 void Store(LPCWSTR name, LPCWSTR text);
 // The machine-wide autostart entry's text, or kAbsent.

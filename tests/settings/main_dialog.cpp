@@ -6,12 +6,14 @@
 
 namespace {
 
-void RegisterWithout(int templateId, sim::DialogTemplate dialog, int missingId)
+void RegisterWithout(int templateId, sim::DialogTemplate dialog, int missingId,
+                     int otherMissingId)
 {
     std::vector<sim::ControlTemplate>& controls = dialog.controls;
     controls.erase(std::remove_if(controls.begin(), controls.end(),
-                                  [missingId](const sim::ControlTemplate& control) {
-                                      return control.id == missingId;
+                                  [=](const sim::ControlTemplate& control) {
+                                      return control.id == missingId ||
+                                             control.id == otherMissingId;
                                   }),
                    controls.end());
     sim::RegisterDialogTemplate(templateId, dialog);
@@ -19,8 +21,8 @@ void RegisterWithout(int templateId, sim::DialogTemplate dialog, int missingId)
 
 }  // namespace
 
-void RegisterMainDialog(int missingId)
+void RegisterMainDialog(int missingId, int otherMissingId)
 {
-    RegisterWithout(IDD_MAIN, MainDialogTemplate(), missingId);
-    RegisterWithout(IDD_MAIN_ENGLISH, EnglishDialogTemplate(), missingId);
+    RegisterWithout(IDD_MAIN, MainDialogTemplate(), missingId, otherMissingId);
+    RegisterWithout(IDD_MAIN_ENGLISH, EnglishDialogTemplate(), missingId, otherMissingId);
 }

@@ -13,5 +13,6 @@ const sim::DialogTemplate& MainDialogTemplate();
 // IDD_MAIN_ENGLISH likewise.
 const sim::DialogTemplate& EnglishDialogTemplate();
 
-// Registers both templates with every control but `missingId` (0: none missing).
-void RegisterMainDialog(int missingId = 0);
+// Registers both templates with every control but `missingId` and
+// `otherMissingId` (0: none missing).
+void RegisterMainDialog(int missingId = 0, int otherMissingId = 0);

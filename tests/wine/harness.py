@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import names  # noqa: E402
@@ -611,6 +612,38 @@ class WineSession:
             shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
 
 
+class SessionTestCase(unittest.TestCase):
+    """Cases that share one session, named by SESSION_NAME: cls.session and its
+    fixture cls.fixture. What every case finds in the session is made once by
+    set_up_session; each case then starts with start_afresh."""
+
+    SESSION_NAME = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WineSession(cls.SESSION_NAME)
+        try:
+            cls.fixture = cls.session.fixture()
+            cls.set_up_session()
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    @classmethod
+    def set_up_session(cls):
+        """Made once, before the first case."""
+
+    def setUp(self):
+        self.start_afresh()
+
+    def start_afresh(self):
+        """What each case starts from."""
+
+
 def screenshot_path(name):
     """Where a screenshot of that name is kept; the folder exists."""
     folder = os.path.join(SCREENSHOT_DIR, _screenshot_folder)
@@ -620,7 +653,5 @@ def screenshot_path(name):
 
 def run_tests():
     """Runs the calling script's unittest cases; exits nonzero on a failure."""
-    import unittest
-    import sys
     result = unittest.main(module='__main__', exit=False, verbosity=2).result
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -10,6 +10,7 @@
 #include "settings_dialog.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include <algorithm>
 #include <functional>
@@ -244,7 +245,7 @@ TEST_F(CommandsTest, RecommendedAndRestoreSetStoreShowAndApplyBothTargets)
             Store(L"StartMenu_Enable", c.on ? L"False" : L"True");
             Store(L"RealTime_Enable", L"True");
             sim::AddFile(L"C:\\Tools\\Deriza.exe");
-            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+            sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
         }));
         (void)ApplyOpacityToClass(L"Shell_TrayWnd", 10);
         (void)ApplyOpacityToClass(L"DV2ControlHost", 20);
@@ -375,7 +376,7 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         {"removal refused",
          [] {
              sim::AddFile(L"C:\\Tools\\Deriza.exe");
-             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
          },
          [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, quoted, kAbsent},
         {"write refused: this user's own entry", [] {},
@@ -389,22 +390,22 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         // A machine-wide entry serves this user too: the own one would start
         // the applier a second time.
         {"own entry made meanwhile", [] {},
-         [] { sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\""); },
+         [] { sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\""); },
          true, quoted, kAbsent},
         {"off: both entries go",
          [] {
              sim::AddFile(L"C:\\Tools\\Deriza.exe");
              sim::AddFile(L"D:\\Other\\Deriza.exe");
-             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
-             sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
          },
          [] {}, false, kAbsent, kAbsent},
         {"off, removal refused: this user's own entry goes",
          [] {
              sim::AddFile(L"C:\\Tools\\Deriza.exe");
              sim::AddFile(L"D:\\Other\\Deriza.exe");
-             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
-             sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Other\\Deriza.exe");
+             sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", L"C:\\Tools\\Deriza.exe");
          },
          [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, "D:\\Other\\Deriza.exe", kAbsent},
         // Both only when the folder has changed since the loading, which checks it.
@@ -413,7 +414,7 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         {"no working folder, entry made meanwhile", [] {},
          [] {
              sim::FailCall("GetModuleFileNameW");
-             sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
          },
          true, "D:\\Old\\Deriza.exe", kAbsent},
         {"path of 260 characters", [] {},

@@ -15,6 +15,7 @@
 #include "store.h"
 #include "stored_text.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,16 +80,16 @@ std::function<bool(const std::u16string&)> Is(const std::u16string& wanted)
 void ExpectOnlyAcceptedValues()
 {
     for (LPCWSTR name : {L"Taskbar_Enable", L"StartMenu_Enable", L"RealTime_Enable"})
-        ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsSwitchText);
+        ExpectAccepted(HKEY_CURRENT_USER, kSettingsKey, name, IsSwitchText);
     for (LPCWSTR name : {L"Taskbar_Percents", L"StartMenu_Percents", L"Percents"})
-        ExpectAccepted(HKEY_CURRENT_USER, SettingsKey, name, IsPercentText);
+        ExpectAccepted(HKEY_CURRENT_USER, kSettingsKey, name, IsPercentText);
     for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        ExpectAccepted(root, RunKey, kAutoStartValueName,
+        ExpectAccepted(root, kRunKey, kAutoStartValue,
                        Is(reinterpret_cast<const char16_t*>(kEntry)));
-    ExpectAccepted(HKEY_LOCAL_MACHINE, MakerKey, L"KQRX-0001-0002",
+    ExpectAccepted(HKEY_LOCAL_MACHINE, kMakerKey, L"KQRX-0001-0002",
                    Is(u"C:\\Program Files\\Haze Overdeck\\"));
-    ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
-    ExpectAccepted(HKEY_LOCAL_MACHINE, SettingsKey, L"BuildVersion", Is(u"" HAZE_VERSION_TEXT));
+    ExpectAccepted(HKEY_LOCAL_MACHINE, kSettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
+    ExpectAccepted(HKEY_LOCAL_MACHINE, kSettingsKey, L"BuildVersion", Is(u"" HAZE_VERSION_TEXT));
 }
 
 // The record's bytes, what the dialog shows and the shell windows' alphas, in
@@ -186,7 +187,7 @@ protected:
         Store(L"StartMenu_Enable", L"False");
         Store(L"StartMenu_Percents", L"60");
         Store(L"RealTime_Enable", L"False");
-        sim::SetString(gSystem->entryRoot, RunKey, kAutoStartValueName, kEntry);
+        sim::SetString(gSystem->entryRoot, kRunKey, kAutoStartValue, kEntry);
         gSystem->arrange();
     }
 

@@ -7,6 +7,7 @@
 #include "long_directory.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "ui_language.h"
 
 #include <cstddef>
@@ -98,12 +99,16 @@ const LoadingCase kLoadingCases[] = {
      {20, "20", "20%"}, {90, "90", "90%"}, false, true, true},
 };
 
+// The loading runs at the dialog's opening, so each case seeds the store and
+// then opens the dialog itself.
+class LoadingTest : public SettingsDialogTest {};
+
 const char* SwitchText(bool on)
 {
     return on ? "True" : "False";
 }
 
-TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
+TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
 {
     for (const LoadingCase& c : kLoadingCases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
@@ -152,7 +157,7 @@ TEST_F(SettingsDialogTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
     }
 }
 
-TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
+TEST_F(LoadingTest, LoadingLeavesThePendingFlagsAlone)
 {
     gSettings.taskbarPending = 1;
     ASSERT_TRUE(Open());
@@ -160,7 +165,7 @@ TEST_F(SettingsDialogTest, LoadingLeavesThePendingFlagsAlone)
     EXPECT_EQ(Byte(gSettings.startMenuPending), 0);
 }
 
-TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
+TEST_F(LoadingTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
 {
     gSystemVersion = SystemVersion{5, 0};
     Store(L"StartMenu_Enable", L"True");
@@ -192,7 +197,7 @@ TEST_F(SettingsDialogTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercent
     EXPECT_EQ(sim::LayeredCalls(taskbar_), 0);
 }
 
-TEST_F(SettingsDialogTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
+TEST_F(LoadingTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
 {
     gEnglishTexts = true;
     gSystemVersion = SystemVersion{5, 0};
@@ -214,7 +219,7 @@ TEST_F(SettingsDialogTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglis
     EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentIsNeverUsedForTheStartMenu)
+TEST_F(LoadingTest, LegacyPercentIsNeverUsedForTheStartMenu)
 {
     Store(L"StartMenu_Percents", L"abc");
     Store(L"Percents", L"40");
@@ -316,7 +321,7 @@ void NoteTaskbarPercentsAtFirstRemoval(const char* name)
         gTaskbarPercentsAtFirstRemoval = Stored(L"Taskbar_Percents");
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved)
+TEST_F(LoadingTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved)
 {
     Store(L"Percents", L"40");
     gTaskbarPercentsAtFirstRemoval.clear();
@@ -327,7 +332,7 @@ TEST_F(SettingsDialogTest, LegacyPercentIsStoredUnderItsNewNameBeforeItIsRemoved
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
+TEST_F(LoadingTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
 {
     // The first write is the taskbar's switch, the second its percentage.
     ASSERT_TRUE(Reopen([] {
@@ -349,7 +354,7 @@ TEST_F(SettingsDialogTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
     EXPECT_EQ(Stored(L"Percents"), kAbsent);
 }
 
-TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhatIsLeft)
+TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhatIsLeft)
 {
     for (const AutoStartCase& c : kAutoStartCases) {
         SCOPED_TRACE(c.what);
@@ -364,9 +369,9 @@ TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxSh
             }
             sim::AddFile(kForeign);
             if (c.entryBefore != nullptr)
-                sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", c.entryBefore);
+                sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", c.entryBefore);
             if (c.userEntryBefore != nullptr)
-                sim::SetString(HKEY_CURRENT_USER, RunKey, L"Mistvane", c.userEntryBefore);
+                sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", c.userEntryBefore);
             if (!c.folderAvailable)
                 sim::FailCall("GetModuleFileNameW");
             if (c.limited)
@@ -381,11 +386,12 @@ TEST_F(SettingsDialogTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxSh
     }
 }
 
-TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
+TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
 {
     PlaceProgramIn(u"C:\\Program Files\\Haze");
     sim::AddFile(L"C:\\Program Files\\Haze\\Deriza.exe");
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"C:\\Program Files\\Haze\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane",
+                   L"C:\\Program Files\\Haze\\Deriza.exe");
     ASSERT_TRUE(Open());
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
     EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
@@ -394,12 +400,12 @@ TEST_F(SettingsDialogTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
     ASSERT_TRUE(Reopen([] {
         PlaceProgramIn(u"C:");
         sim::AddFile(L"C:\\Deriza.exe");
-        sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"x");
+        sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
     }));
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
 }
 
-TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
+TEST_F(LoadingTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
 {
     const struct {
         const char* what;
@@ -414,7 +420,7 @@ TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsA
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen([&] {
             sim::AddFile(L"C:\\Tools\\Deriza.exe");
-            sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\"");
+            sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"\"C:\\Tools\\Deriza.exe\"");
             sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
             if (c.applierInCurrentDirectory)
                 sim::AddFile(L"E:\\Shortcut\\Start In\\Deriza.exe");
@@ -425,13 +431,13 @@ TEST_F(SettingsDialogTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsA
     }
 }
 
-TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
+TEST_F(LoadingTest, RefusedStoresStillLoadAndShowEverything)
 {
     Store(L"Taskbar_Percents", L"007");
     Store(L"Percents", L"40");
     Store(L"RealTime_Enable", L"TRUE");
     sim::AddFile(L"C:\\Tools\\Deriza.exe");
-    sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
     sim::RefuseWrites(HKEY_CURRENT_USER);
     sim::RefuseWrites(HKEY_LOCAL_MACHINE);
 
@@ -446,7 +452,7 @@ TEST_F(SettingsDialogTest, RefusedStoresStillLoadAndShowEverything)
     EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
 }
 
-TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
+TEST_F(LoadingTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
 {
     // With the applier there and an entry for a file that has gone, the
     // loading takes in turn: the percent buffer, the working folder, the
@@ -478,7 +484,7 @@ TEST_F(SettingsDialogTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);
         EXPECT_EQ(Reopen([&] {
                       sim::AddFile(L"C:\\Tools\\Deriza.exe");
-                      sim::SetString(HKEY_LOCAL_MACHINE, RunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
+                      sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
                       sim::FailAllocation(c.nth);
                   }),
                   c.result);

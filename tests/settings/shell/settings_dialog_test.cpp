@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 
 #include "sim.h"
 
@@ -46,7 +47,7 @@ protected:
     static bool LoadingRan()
     {
         std::u16string text;
-        return sim::GetString(HKEY_CURRENT_USER, SettingsKey, L"RealTime_Enable", &text);
+        return sim::GetString(HKEY_CURRENT_USER, kSettingsKey, L"RealTime_Enable", &text);
     }
 
     static void ExpectStartErrorBoxes(HWND dialog, std::size_t count)
@@ -114,27 +115,39 @@ TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
     EXPECT_EQ(std::vector<std::string>(loaded, loaded + expected.size()), expected);
 }
 
-TEST_F(SettingsDialogTest, AMissingControlGivesOneBoxAndAQuitAndTheLoadingStillRuns)
+TEST_F(SettingsDialogTest, MissingControlsGiveOneBoxAndAQuitAndTheLoadingStillRuns)
 {
-    // The group box and the version text are never looked up.
+    // The group box and the version text are never looked up. However many
+    // controls are missing, the start error is told once.
     const struct {
         int id;
+        int otherId;
         bool reported;
     } cases[] = {
-        {IDC_TASKBAR_ENABLE, true},    {IDC_STARTMENU_ENABLE, true},
-        {IDC_STARTMENU_UNSUPPORTED, true}, {IDC_TASKBAR_LABEL, true},
-        {IDC_STARTMENU_LABEL, true},   {IDC_TASKBAR_SLIDER, true},
-        {IDC_STARTMENU_SLIDER, true},  {IDC_TASKBAR_PERCENT, true},
-        {IDC_STARTMENU_PERCENT, true}, {IDC_REALTIME_ENABLE, true},
-        {IDC_AUTOSTART_ENABLE, true},  {IDC_APPLY_NOW, true},
-        {IDC_RECOMMENDED, true},       {IDC_RESTORE_ALL, true},
-        {IDC_SETTINGS_GROUP, false},   {IDC_VERSION_TEXT, false},
+        {IDC_TASKBAR_ENABLE, 0, true},
+        {IDC_STARTMENU_ENABLE, 0, true},
+        {IDC_STARTMENU_UNSUPPORTED, 0, true},
+        {IDC_TASKBAR_LABEL, 0, true},
+        {IDC_STARTMENU_LABEL, 0, true},
+        {IDC_TASKBAR_SLIDER, 0, true},
+        {IDC_STARTMENU_SLIDER, 0, true},
+        {IDC_TASKBAR_PERCENT, 0, true},
+        {IDC_STARTMENU_PERCENT, 0, true},
+        {IDC_REALTIME_ENABLE, 0, true},
+        {IDC_AUTOSTART_ENABLE, 0, true},
+        {IDC_APPLY_NOW, 0, true},
+        {IDC_RECOMMENDED, 0, true},
+        {IDC_RESTORE_ALL, 0, true},
+        {IDC_SETTINGS_GROUP, 0, false},
+        {IDC_VERSION_TEXT, 0, false},
+        {IDC_TASKBAR_ENABLE, IDC_RESTORE_ALL, true},
+        {IDC_SETTINGS_GROUP, IDC_VERSION_TEXT, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(testing::Message() << c.id << " and " << c.otherId);
         sim::Reset();
         gControls = ControlHandles{};
-        RegisterMainDialog(c.id);
+        RegisterMainDialog(c.id, c.otherId);
         const HWND dialog = Create();
         ASSERT_NE(dialog, nullptr);
         ExpectStartErrorBoxes(dialog, c.reported ? 1 : 0);

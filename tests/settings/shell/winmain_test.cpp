@@ -3,13 +3,18 @@
 #include "resource.h"
 #include "store.h"
 #include "system_version.h"
+#include "target_names.h"
 #include "ui_language.h"
+#include "window_changes.h"
 
 #include "sim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,9 +190,9 @@ TEST_F(WinMainTest, WritesTheProductRecordForTheProgramFilesFolder)
         // Started through a shortcut whose "Start in" is another folder.
         sim::SetCurrentDirectory(L"E:\\Shortcut\\Start In");
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), c.folder);
-        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
-        EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+        EXPECT_EQ(Machine(kMakerKey, L"KQRX-0001-0002"), c.folder);
+        EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
+        EXPECT_EQ(Machine(kSettingsKey, L"BuildVersion"), "1.0.00.0242");
     }
 }
 
@@ -198,9 +203,9 @@ TEST_F(WinMainTest, WithoutAWorkingFolderTheRecordLacksOnlyTheFolder)
         (u"C:\\" + std::u16string(505, u'x') + u"\\Mistvane.exe").c_str()));
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(sim::MessageBoxes().empty());
-    EXPECT_EQ(Machine(MakerKey, L"KQRX-0001-0002"), "<absent>");
-    EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
-    EXPECT_EQ(Machine(SettingsKey, L"BuildVersion"), "1.0.00.0242");
+    EXPECT_EQ(Machine(kMakerKey, L"KQRX-0001-0002"), "<absent>");
+    EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
+    EXPECT_EQ(Machine(kSettingsKey, L"BuildVersion"), "1.0.00.0242");
 }
 
 TEST_F(WinMainTest, ALimitedUserStillGetsTheDialog)
@@ -223,6 +228,62 @@ TEST_F(WinMainTest, WithoutAWorkerTheDialogRunsAndTheEndWaitsForNone)
                                   "DestroyWindow", "GetMessageW"}));
     EXPECT_FALSE(Called("WaitForSingleObject"));
     EXPECT_FALSE(Called("CloseHandle"));
+}
+
+// A worker that does not stop in time: its first call of the stand-in holds it
+// until the case lets it go, or a minute at most. The user closes the dialog
+// only once the worker is held.
+std::mutex gHoldLock;
+std::condition_variable gHoldChanged;
+DWORD gUiThread = 0;
+bool gWorkerHeld = false;
+bool gWorkerLetGo = false;
+
+void HoldTheWorker(const char*)
+{
+    if (GetCurrentThreadId() == gUiThread)
+        return;
+    std::unique_lock<std::mutex> lock(gHoldLock);
+    if (gWorkerLetGo)
+        return;
+    gWorkerHeld = true;
+    gHoldChanged.notify_all();
+    (void)gHoldChanged.wait_for(lock, std::chrono::minutes(1), [] { return gWorkerLetGo; });
+    gWorkerHeld = false;
+    gWorkerLetGo = true;
+}
+
+void CloseTheDialogOnceTheWorkerIsHeld()
+{
+    {
+        std::unique_lock<std::mutex> lock(gHoldLock);
+        (void)gHoldChanged.wait_for(lock, std::chrono::minutes(1), [] { return gWorkerHeld; });
+    }
+    CloseTheDialog();
+}
+
+TEST_F(WinMainTest, TheEndWaitsABoundedTimeForAWorkerThatDoesNotStop)
+{
+    gUiThread = GetCurrentThreadId();
+    gWorkerHeld = false;
+    gWorkerLetGo = false;
+    sim::OnCall(HoldTheWorker);
+    sim::OnIdleMessageLoop(CloseTheDialogOnceTheWorkerIsHeld);
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(reinterpret_cast<HINSTANCE>(0x00400000), nullptr, commandLine,
+                      SW_SHOWNORMAL),
+              0);
+    bool heldAtTheEnd = false;
+    {
+        std::lock_guard<std::mutex> lock(gHoldLock);
+        heldAtTheEnd = gWorkerHeld;
+        gWorkerLetGo = true;
+    }
+    gHoldChanged.notify_all();
+    sim::OnCall(nullptr);
+    EXPECT_TRUE(heldAtTheEnd) << "the end waited for the worker until it was let go";
+    // Let go, the worker ends on the stop request that it finds.
+    EXPECT_TRUE(EndHelpersWithinBound());
 }
 
 TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)
@@ -249,7 +310,7 @@ TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)
         EXPECT_FALSE(Called("CreateThread"));
         EXPECT_FALSE(Called("GetMessageW"));
         // The record comes before the controls are registered.
-        EXPECT_EQ(Machine(SettingsKey, L"ProductID"), "KQRX-0001-0002");
+        EXPECT_EQ(Machine(kSettingsKey, L"ProductID"), "KQRX-0001-0002");
     }
 }
 
