@@ -99,7 +99,7 @@ bool IsShellWindow(HWND hwnd)
     if (GetClassNameW(hwnd, className, kClassNameUnits) == 0)
         return false;  // gone meanwhile: its change does nothing
     if (lstrcmpiW(className, kTaskbarNames.windowClass) == 0 ||
-        lstrcmpiW(className, L"Progman") == 0)
+        lstrcmpiW(className, kDesktopClass) == 0)
         return true;
     return StartMenuSupported() && lstrcmpiW(className, kStartMenuNames.windowClass) == 0;
 }

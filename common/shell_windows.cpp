@@ -3,7 +3,7 @@
 HWND FindShellWindow(LPCWSTR className)
 {
     DWORD shell = 0;
-    const HWND desktop = FindWindowW(L"Progman", nullptr);
+    const HWND desktop = FindWindowW(kDesktopClass, nullptr);
     if (desktop != nullptr)
         (void)GetWindowThreadProcessId(desktop, &shell);  // 0 when it went away meanwhile
     if (shell != 0) {

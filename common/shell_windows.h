@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// The class of the desktop window, which the shell's own process makes.
+inline constexpr WCHAR kDesktopClass[] = L"Progman";
+
 // The top-level window of `className` that belongs to the process of the
-// desktop window "Progman"; without such a window, what FindWindowW answers.
+// desktop window; without such a window, what FindWindowW answers.
 HWND FindShellWindow(LPCWSTR className);
