@@ -1,6 +1,6 @@
-// The log-on entries that start the applier: the value kAutoStartValue under kRunKey,
-// in the machine-wide hive for every user of the machine, or in a user's own
-// hive for that user alone.
+// The log-on entries that start the applier: the value kAutoStartValue under
+// kRunKey, in the machine-wide hive for every user of the machine, or in a
+// user's own hive for that user alone.
 #pragma once
 
 #include "store.h"
