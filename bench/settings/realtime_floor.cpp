@@ -10,6 +10,10 @@
 
 namespace {
 
+// The settings program's slider range, and a start away from the drag's first step.
+const LPARAM kSliderRange = MAKELPARAM(0, 100);
+constexpr int kStartPercent = 50;
+
 void OnTaskbarSlider(HWND slider, WORD code)
 {
     // The codes that the settings program commits on: each drag step and its end.
@@ -24,9 +28,8 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_INITDIALOG:
-        (void)SendDlgItemMessageW(dialog, IDC_TASKBAR_SLIDER, TBM_SETRANGE, TRUE,
-                                  MAKELPARAM(0, 100));
-        (void)SendDlgItemMessageW(dialog, IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 50);
+        (void)SendDlgItemMessageW(dialog, IDC_TASKBAR_SLIDER, TBM_SETRANGE, TRUE, kSliderRange);
+        (void)SendDlgItemMessageW(dialog, IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, kStartPercent);
         return TRUE;
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, IDC_TASKBAR_SLIDER))
