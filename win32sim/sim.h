@@ -83,6 +83,9 @@ void OnSleep(void (*hook)(DWORD milliseconds));
 // Threads started by CreateThread whose procedure has not returned yet. Reset
 // leaves the count alone: a thread that still runs outlives it.
 int RunningThreads();
+// Bounded waits on an event so far that ended because the event was set, not
+// by their bound. Reset leaves the count alone, as it leaves the threads.
+int PausesEndedBySignal();
 
 // ---- windows
 HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);

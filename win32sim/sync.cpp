@@ -35,6 +35,7 @@ struct SentMessage {
 
 // Not part of the state that Reset renews: a thread runs on across it.
 std::atomic<int> gRunningThreads{0};
+std::atomic<int> gPausesEndedBySignal{0};
 std::list<SentMessage*> gSentMessages;
 
 bool SentMessageWaits(DWORD thread)
@@ -144,6 +145,8 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     if (!real ? !signalled() : !WaitUntil(lock, DeadlineAfter(milliseconds), signalled))
         return WAIT_TIMEOUT;
     (void)TakeSignal(*object);
+    if (pause)
+        ++gPausesEndedBySignal;
     return WAIT_OBJECT_0;
 }
 
@@ -275,6 +278,11 @@ namespace sim {
 int RunningThreads()
 {
     return gRunningThreads.load();
+}
+
+int PausesEndedBySignal()
+{
+    return gPausesEndedBySignal.load();
 }
 
 bool SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,7 +3,10 @@
 
 1. Real-time latency under Wine: a drag of the taskbar slider in real-time mode,
    step by step; each step is a mouse move injected with SendInput, and the time
-   runs until the taskbar window ("Shell_TrayWnd") shows the new alpha.
+   runs until the taskbar window ("Shell_TrayWnd") shows the new alpha. The same
+   drag, with the same steps and pauses, is timed beside it on the floor program
+   mistvane_realtime_floor.exe: the same dialog, whose every slider step calls
+   the opacity primitive directly on the dialog's thread.
 2. Idle CPU time of Mistvane.exe under Wine over 10 s.
 3. Cost of one slider commit on the UI thread (store write and label text), on
    the host against the Win32 stand-in.
@@ -75,33 +78,57 @@ def wine_benchmarks(steps):
                   '(goal <= 1 %%)' % (spent, elapsed, 100 * spent / elapsed))
 
         app.click(names.IDC_REALTIME_ENABLE)
-        x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
-        columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(20, 81, 4)]
-        columns += columns[-2:0:-1]
-        latencies, missed = [], 0
-        s.xdotool('mousemove', x, y, 'mousedown', 1)
-        try:
-            step = 0
-            while len(latencies) < steps and step < 4 * steps:
-                column = columns[step % len(columns)]
-                step += 1
-                changed, micros, _alpha = f.move_watch(column, y, tray, 1000)
-                if changed:
-                    latencies.append(micros / 1000.0)
-                else:
-                    missed += 1
-                # A pause between steps, as a hand gives, so that the worker is
-                # found at any point of its idle sleep.
-                time.sleep(0.02 + 0.037 * ((step * 7) % 10) / 10)
-        finally:
-            s.xdotool('mouseup', 1)
+        worker = drag_latencies(s, f, tray, app, steps)
         app.close()
-        if latencies:
-            print('real-time latency under Wine, mouse move to new taskbar alpha, %d steps '
-                  '(%d without change): median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms '
-                  '(goal median <= 30, p99 <= 60)'
-                  % (len(latencies), missed, statistics.median(latencies),
-                     percentile(latencies, 0.90), percentile(latencies, 0.99), max(latencies)))
+        floor = mv.Mistvane(s, program='mistvane_realtime_floor.exe')
+        direct = drag_latencies(s, f, tray, floor, steps)
+        floor.close()
+        print_latencies([('worker of Mistvane.exe', worker), ('direct call (floor)', direct)])
+
+
+def drag_latencies(s, f, tray, app, steps):
+    """A drag of the dialog's taskbar slider: the milliseconds from each mouse
+    move to the taskbar's new alpha, and the count of moves without a change."""
+    from mistvane import names
+
+    x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
+    columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(20, 81, 4)]
+    columns += columns[-2:0:-1]
+    latencies, missed = [], 0
+    s.xdotool('mousemove', x, y, 'mousedown', 1)
+    try:
+        step = 0
+        while len(latencies) < steps and step < 4 * steps:
+            column = columns[step % len(columns)]
+            step += 1
+            changed, micros, _alpha = f.move_watch(column, y, tray, 1000)
+            if changed:
+                latencies.append(micros / 1000.0)
+            else:
+                missed += 1
+            # A pause between steps, as a hand gives, so that the worker is
+            # found at any point of its idle wait.
+            time.sleep(0.02 + 0.037 * ((step * 7) % 10) / 10)
+    finally:
+        s.xdotool('mouseup', 1)
+    return latencies, missed
+
+
+def print_latencies(series):
+    print('real-time latency under Wine, mouse move to new taskbar alpha, in ms:')
+    print('  %-24s %7s %7s %7s %7s %7s %9s' % ('', 'median', 'p90', 'p99', 'max', 'steps',
+                                             'no change'))
+    for name, (latencies, missed) in series:
+        if not latencies:
+            print('  %-24s no step changed the taskbar (%d moves)' % (name, missed))
+            continue
+        print('  %-24s %7.1f %7.1f %7.1f %7.1f %7d %9d'
+              % (name, statistics.median(latencies), percentile(latencies, 0.90),
+                 percentile(latencies, 0.99), max(latencies), len(latencies), missed))
+    direct = series[-1][1][0]
+    twice = ' (%.1f ms here)' % (2 * percentile(direct, 0.99)) if direct else ''
+    print('  goals for the worker: median <= 3 ms, p99 <= 15 ms and within twice the direct '
+          "call's p99%s" % twice)
 
 
 def host_benchmark():

@@ -321,6 +321,74 @@ TEST_F(RealTimeWorkerTest, StopRequestIsReadBeforeAnythingElseInAPass)
     EXPECT_EQ(Alpha(taskbar_), 128);
 }
 
+// The worker's second idle wait, which the UI thread's commit or the stop
+// request precedes: it must end by the worker's event, not by its bound. The
+// stand-in does not really wait, but it counts the waits that the event ended;
+// the count is taken as that wait begins and once it is over. The first wait
+// takes any signal left from an earlier worker.
+std::atomic<bool> gStopAtSecondPause{false};
+std::atomic<int> gPauses{0};
+std::atomic<bool> gAtSecondPause{false};
+std::atomic<bool> gCommitMade{false};
+std::atomic<int> gEndedByEventBefore{-1};
+std::atomic<int> gEndedByEventAfter{-1};
+
+void WakeBeforeTheSecondWait(DWORD)
+{
+    const int count = ++gPauses;
+    if (count == 2) {
+        gEndedByEventBefore = sim::PausesEndedBySignal();
+        if (gStopAtSecondPause) {
+            RequestWorkerStop();
+            return;
+        }
+        gAtSecondPause = true;
+        (void)WaitUntil(gCommitMade);
+    } else if (count == 3) {
+        gEndedByEventAfter = sim::PausesEndedBySignal();
+        RequestWorkerStop();
+    }
+}
+
+void WatchSecondWait(bool stop)
+{
+    gStopAtSecondPause = stop;
+    gPauses = 0;
+    gAtSecondPause = false;
+    gCommitMade = false;
+    gEndedByEventBefore = -1;
+    gEndedByEventAfter = -1;
+    sim::OnSleep(WakeBeforeTheSecondWait);
+}
+
+TEST_F(RealTimeWorkerTest, CommitEndsTheIdleWaitByTheWorkersEvent)
+{
+    RealTimeOn();
+    WatchSecondWait(false);
+    Worker worker;
+    ASSERT_TRUE(WaitUntil(gAtSecondPause));
+    Slide(gControls.IDC_TASKBAR_SLIDER, 30);
+    gCommitMade = true;
+    ASSERT_TRUE(worker.Join()) << "the worker did not reach its third idle wait";
+
+    EXPECT_EQ(gEndedByEventAfter - gEndedByEventBefore, 1)
+        << "the commit did not set the worker's event";
+    EXPECT_EQ(Alpha(taskbar_), 77);
+    EXPECT_EQ(sim::Sleeps().size(), 3u);
+}
+
+TEST_F(RealTimeWorkerTest, StopRequestEndsTheIdleWaitByTheWorkersEvent)
+{
+    WatchSecondWait(true);
+    {
+        Worker worker;
+        ASSERT_TRUE(worker.Join());
+    }
+    EXPECT_EQ(sim::PausesEndedBySignal() - gEndedByEventBefore, 1)
+        << "the stop request did not set the worker's event";
+    EXPECT_EQ(sim::Sleeps().size(), 2u);
+}
+
 TEST_F(RealTimeWorkerTest, FailureEscapingAPassEndsTheWorkerQuietly)
 {
     sim::ThrowOnSleep(2);

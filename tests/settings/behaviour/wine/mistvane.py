@@ -39,15 +39,16 @@ class Mistvane:
     """One run of Mistvane.exe in a session, its program file in `folder`,
     started from that folder or, when one is given, from `start_in`. With
     `applier`, a Deriza.exe lies beside it: any file of that name where only
-    its presence is tested, or the file at `applier` when it is a path."""
+    its presence is tested, or the file at `applier` when it is a path.
+    `program` names another program of the build that shows the same dialog."""
 
     def __init__(self, session, folder=r'C:\Tools', applier=False, version='winxp',
-                 start_in=None):
+                 start_in=None, program='Mistvane.exe'):
         self.session = session
         self.fixture = session.fixture()
         self.folder = folder
-        session.set_version('Mistvane.exe', version)
-        self.path = session.copy_in(harness.exe('Mistvane.exe'), folder)
+        session.set_version(program, version)
+        self.path = session.copy_in(harness.exe(program), folder)
         applier_file = os.path.join(session.unix_path(folder), 'Deriza.exe')
         if isinstance(applier, str):
             session.copy_in(applier, folder, 'Deriza.exe')
