@@ -75,7 +75,7 @@ def wine_benchmarks(steps):
             time.sleep(10)
             spent, elapsed = cpu_seconds(pid) - begin_cpu, time.monotonic() - begin
             print('idle CPU of Mistvane.exe under Wine: %.3f s in %.1f s = %.2f %% of one core '
-                  '(goal <= 1 %%)' % (spent, elapsed, 100 * spent / elapsed))
+                  '(goal <= 0.3 %%)' % (spent, elapsed, 100 * spent / elapsed))
 
         app.click(names.IDC_REALTIME_ENABLE)
         worker = drag_latencies(s, f, tray, app, steps)
