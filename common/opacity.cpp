@@ -10,6 +10,15 @@ constexpr LONG kLayeredMask = WS_EX_LAYERED;
 typedef BOOL (WINAPI* GetLayeredWindowAttributesProc)(HWND hwnd, COLORREF* key, BYTE* alpha,
                                                       DWORD* flags);
 
+// An entry of the USER32 already loaded, looked up anew at every call; null
+// where the system lacks it. Not imported, so that the programs start where
+// the layered-window entries are missing.
+void* User32Procedure(const char* name)
+{
+    const HMODULE user32 = GetModuleHandleW(L"USER32.DLL");
+    return reinterpret_cast<void*>(GetProcAddress(user32, name));
+}
+
 bool ApplyPercent(HWND hwnd, OpacityPercent percent, bool onePerPass)
 {
     SetLayeredWindowAttributesProc setLayered = nullptr;
@@ -35,10 +44,8 @@ BYTE AlphaFor(OpacityPercent percent)
 
 SetLayeredWindowAttributesProc ResolveLayeredAttributes()
 {
-    // Not imported, so that the programs start where the entry is missing.
-    const HMODULE user32 = GetModuleHandleW(L"USER32.DLL");
-    const FARPROC proc = GetProcAddress(user32, "SetLayeredWindowAttributes");
-    return reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(proc));
+    return reinterpret_cast<SetLayeredWindowAttributesProc>(
+        User32Procedure("SetLayeredWindowAttributes"));
 }
 
 bool HasOpacity(HWND hwnd, OpacityPercent percent)
@@ -49,10 +56,9 @@ bool HasOpacity(HWND hwnd, OpacityPercent percent)
     if (!layered)
         return false;
     // Windows 2000 lacks the entry: there a layered window is changed again.
-    const FARPROC proc = GetProcAddress(GetModuleHandleW(L"USER32.DLL"),
-                                        "GetLayeredWindowAttributes");
     const GetLayeredWindowAttributesProc getLayered =
-        reinterpret_cast<GetLayeredWindowAttributesProc>(reinterpret_cast<void*>(proc));
+        reinterpret_cast<GetLayeredWindowAttributesProc>(
+            User32Procedure("GetLayeredWindowAttributes"));
     if (getLayered == nullptr)
         return false;
     COLORREF key = 0;

@@ -80,14 +80,30 @@ void RememberPassAnswer(DWORD thread, bool answered)
         gPassAnswers[gPassAnswerCount++] = PassAnswer{thread, answered};
 }
 
+// Under gLock. A change runs in the slot, whether its caller still waits or not.
+bool ChangeRuns(const ChangeSlot& slot)
+{
+    return slot.state == SlotState::Busy || slot.state == SlotState::Pending;
+}
+
 // Under gLock.
 bool AnyChangeRuns()
 {
     for (const ChangeSlot& slot : gSlots) {
-        if (slot.state == SlotState::Busy || slot.state == SlotState::Pending)
+        if (ChangeRuns(slot))
             return true;
     }
     return false;
+}
+
+// Under gLock. True once the slot's change is over; the slot then takes the
+// next one, and `answered` tells how it went.
+bool TakeFinished(ChangeSlot& slot)
+{
+    if (!slot.finished)
+        return false;
+    slot.state = SlotState::Idle;
+    return true;
 }
 
 // The own thread's windows need no message, and a handle without a window has
@@ -103,8 +119,7 @@ bool ChangeOfThreadRuns(HWND hwnd, DWORD owner, OpacityPercent percent,
                         SetLayeredWindowAttributesProc setLayered)
 {
     for (ChangeSlot& slot : gSlots) {
-        if ((slot.state != SlotState::Busy && slot.state != SlotState::Pending) ||
-            slot.owner != owner)
+        if (!ChangeRuns(slot) || slot.owner != owner)
             continue;
         if (slot.hwnd == hwnd) {
             slot.wanted = percent;
@@ -226,10 +241,8 @@ bool AwaitChange(ChangeSlot& slot)
     for (;;) {
         {
             Locked lock;
-            if (slot.finished) {
-                slot.state = SlotState::Idle;
+            if (TakeFinished(slot))
                 return slot.answered;
-            }
         }
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= kChangeBoundMilliseconds)
@@ -246,10 +259,8 @@ bool AwaitChange(ChangeSlot& slot)
         }
     }
     Locked lock;
-    if (slot.finished) {
-        slot.state = SlotState::Idle;
+    if (TakeFinished(slot))
         return slot.answered;
-    }
     slot.state = SlotState::Pending;
     return false;
 }
