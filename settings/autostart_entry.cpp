@@ -4,7 +4,8 @@
 
 namespace {
 
-// The long form of `path` in `form`, or `path` itself when it has none.
+// The long form of `path` in `form`, or `path` itself when it has none; null
+// when memory ran out.
 LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 {
     // Asked without a buffer, the answer is the size needed, terminator
@@ -13,6 +14,8 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
     if (needed == 0)
         return path;
     WCHAR* const text = form.Allocate(needed);
+    if (text == nullptr)
+        return nullptr;
     const DWORD length = GetLongPathNameW(path, text, needed);
     // The file may have gone, or been renamed longer, in between.
     if (length == 0 || length >= needed)
@@ -22,31 +25,15 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 
 }  // namespace
 
-bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
+bool ReadAutoStartEntry(Hive hive, TextHolder& text)
 {
-    path.Release();
-    if (!ReadStoredText(hive, kRunKey, kAutoStartValue, text))
-        return false;
-    // The quotation marks only keep blanks from splitting the name; what
-    // follows the closing one would be the program's arguments.
-    LPCWSTR const entry = text.Text();
-    const bool quoted = entry[0] == L'"';
-    LPCWSTR const start = quoted ? entry + 1 : entry;
-    std::size_t length = 0;
-    while (start[length] != L'\0' && !(quoted && start[length] == L'"'))
-        ++length;
-    WCHAR* const named = path.Allocate(length + 1);
-    for (std::size_t i = 0; i < length; ++i)
-        named[i] = start[i];
-    named[length] = L'\0';
-    text.Release();
-    return true;
+    return ReadStoredText(hive, kRunKey, kAutoStartValue, text);
 }
 
 bool AutoStartEntryPresent(TextHolder& text)
 {
     for (const Hive hive : kAutoStartHives) {
-        const bool present = ReadStoredText(hive, kRunKey, kAutoStartValue, text);
+        const bool present = ReadAutoStartEntry(hive, text);
         text.Release();
         if (present)
             return true;
@@ -60,6 +47,8 @@ bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
     // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
     TextHolder entry;
     WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
+    if (text == nullptr)
+        return false;
     (void)wsprintfW(text, L"\"%s\"", applierPath);
     return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text());
 }
@@ -69,9 +58,13 @@ bool RemoveAutoStartEntry(Hive hive)
     return RemoveStoredValue(hive, kRunKey, kAutoStartValue);
 }
 
-bool SameFile(LPCWSTR first, LPCWSTR second)
+Answer SameFile(LPCWSTR first, LPCWSTR second)
 {
     TextHolder firstForm;
     TextHolder secondForm;
-    return SameTextIgnoringCase(LongForm(first, firstForm), LongForm(second, secondForm));
+    LPCWSTR const firstLong = LongForm(first, firstForm);
+    LPCWSTR const secondLong = LongForm(second, secondForm);
+    if (firstLong == nullptr || secondLong == nullptr)
+        return Answer::NoMemory;
+    return SameTextIgnoringCase(firstLong, secondLong) ? Answer::Yes : Answer::No;
 }

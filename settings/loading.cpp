@@ -3,6 +3,7 @@
 #include "autostart_entry.h"
 #include "commands.h"
 #include "control_handles.h"
+#include "entry_readings.h"
 #include "percent_text.h"
 #include "settings_state.h"
 #include "store.h"
@@ -84,41 +85,56 @@ void DisableStartMenu(PercentText& percentBuffer)
     (void)ShowWindow(gControls.IDC_STARTMENU_UNSUPPORTED, SW_SHOW);
 }
 
-// An entry is judged by the file that it names, so that the loading never
-// points it at a file that the user did not choose and never removes another
-// install's entry. One that names the applier beside the program, or a file
-// that has gone (a folder moved or renamed), is rewritten to the applier
-// beside the program where there is one, and removed where there is none; one
-// that names any other file that exists is left as it is.
-void JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
+// An entry is judged by the files that it may start, so that the loading
+// never points it at a file that the user did not choose and never removes
+// another install's entry. One that names the applier beside the program, in
+// any reading, is rewritten to the applier where it is there and removed where
+// it is not. So is one whose file has surely gone (a folder moved or renamed).
+// Any other entry is left as it is: one for another file that is there, a
+// bare name that the shell looks for in its own folders, or one with
+// environment strings, which may name another file for another user. False
+// when memory ran out.
+bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
 {
-    TextHolder named;
-    if (!ReadAutoStartPath(hive, text, named))
-        return;
-    if (PathFileExistsW(named.Text()) && !SameFile(named.Text(), applierPath))
-        return;
+    if (!ReadAutoStartEntry(hive, text))
+        return true;
+    Answer replaced = EntryNamesFile(text.Text(), applierPath);
+    if (replaced == Answer::No)
+        replaced = EntryFileGone(text.Text());
+    text.Release();
+    if (replaced == Answer::NoMemory)
+        return false;
+    if (replaced == Answer::No)
+        return true;
     if (applierThere)
         (void)WriteAutoStartEntry(hive, applierPath);
     else
         (void)RemoveAutoStartEntry(hive);
+    return true;
 }
 
 // Both entries for one file would start the applier twice at this user's
-// log-on; the machine-wide one serves this user too.
-void RemoveDuplicateUserEntry(TextHolder& text)
+// log-on; the machine-wide one serves this user too. False when memory ran
+// out.
+bool RemoveDuplicateUserEntry(TextHolder& text)
 {
-    TextHolder machinePath;
-    TextHolder userPath;
-    if (ReadAutoStartPath(Hive::Machine, text, machinePath) &&
-        ReadAutoStartPath(Hive::User, text, userPath) &&
-        SameFile(machinePath.Text(), userPath.Text()))
+    TextHolder machineEntry;
+    if (!ReadAutoStartEntry(Hive::Machine, machineEntry) || !ReadAutoStartEntry(Hive::User, text))
+        return true;
+    const Answer shared = EntriesShareFile(machineEntry.Text(), text.Text());
+    text.Release();
+    if (shared == Answer::NoMemory)
+        return false;
+    if (shared == Answer::Yes)
         (void)RemoveAutoStartEntry(Hive::User);
+    return true;
 }
 
 // Without a folder nothing can be judged, and the entries stay as they are.
 // The box then shows what is stored, also where a change was refused, and it
-// can be used only where the applier lies beside the program.
-void LoadAutoStart(TextHolder& text)
+// can be used only where the applier lies beside the program. False when
+// memory ran out.
+bool LoadAutoStart(TextHolder& text)
 {
     TextHolder path;
     const bool folder = BuildApplierPath(path);
@@ -126,13 +142,17 @@ void LoadAutoStart(TextHolder& text)
     const bool applierThere =
         folder && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
     if (folder) {
-        for (const Hive hive : kAutoStartHives)
-            JudgeAutoStartEntry(hive, path.Text(), applierThere, text);
-        RemoveDuplicateUserEntry(text);
+        for (const Hive hive : kAutoStartHives) {
+            if (!JudgeAutoStartEntry(hive, path.Text(), applierThere, text))
+                return false;
+        }
+        if (!RemoveDuplicateUserEntry(text))
+            return false;
     }
     ShowAutoStart(AutoStartEntryPresent(text));
     if (!applierThere)
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
+    return true;
 }
 
 }  // namespace
@@ -159,8 +179,7 @@ bool LoadSettingsIntoDialog()
         ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
         (void)SetRealTimeEnable(false);
 
-        LoadAutoStart(text);
-        return true;
+        return LoadAutoStart(text);
     } catch (...) {
         return false;
     }
