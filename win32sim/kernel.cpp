@@ -172,19 +172,19 @@ PathKind FindPath(const State& state, const std::u16string& wanted, std::u16stri
     return PathKind::None;
 }
 
-// One variable of the text at `start`, which is a percent sign: its value
-// and the length of "%name%" when the name is set, else false.
+// The text at `start`, which is a percent sign, up to the next percent sign:
+// the value of the name between them where it is set, else that text as it
+// stands; false, with nothing taken, where no percent sign follows.
 bool ExpandOne(const State& state, const std::u16string& text, std::size_t start,
-               std::u16string* value, std::size_t* length)
+               std::u16string* expanded, std::size_t* length)
 {
     const std::size_t end = text.find(u'%', start + 1);
     if (end == std::u16string::npos)
         return false;
-    const auto variable = state.environment.find(text.substr(start + 1, end - start - 1));
-    if (variable == state.environment.end())
-        return false;
-    *value = variable->second;
     *length = end - start + 1;
+    const auto variable = state.environment.find(text.substr(start + 1, end - start - 1));
+    *expanded = variable != state.environment.end() ? variable->second
+                                                     : text.substr(start, *length);
     return true;
 }
 
@@ -240,7 +240,8 @@ DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD
         return 0;
     const LockedState state;
     const std::u16string text = ToU16(source);
-    // A name that is not set stays as it is written, percent signs and all.
+    // A name that is not set stays as it is written, percent signs and all, and
+    // the text after its closing percent sign is read afresh.
     std::u16string expanded;
     for (std::size_t i = 0; i < text.size();) {
         std::u16string value;

@@ -314,7 +314,8 @@ void FileAttributeCases()
 }
 
 // The size first, then the text: set names in any letter case are expanded,
-// and text that names no set variable stays as it is written.
+// and the text between two percent signs that is no set name stays as it is
+// written.
 void EnvironmentCases()
 {
     const struct {
@@ -325,7 +326,10 @@ void EnvironmentCases()
         {L"%systemdrive%", L"C:"},
         {L"\"%SystemDrive%\\a b.exe\" /x", L"\"C:\\a b.exe\" /x"},
         {L"%HazeConformanceUnset%\\x.exe", L"%HazeConformanceUnset%\\x.exe"},
-        {L"50% of %SystemDrive%", L"50% of C:"},
+        // " of " is taken for a name, and the text after its closing sign
+        // is read afresh.
+        {L"50% of %SystemDrive%", L"50% of %SystemDrive%"},
+        {L"%HazeConformanceUnset%%SystemDrive%", L"%HazeConformanceUnset%C:"},
         {L"no percent sign", L"no percent sign"},
         {L"", L""},
     };
