@@ -4,7 +4,8 @@
 
 namespace {
 
-// The long form of `path` in `form`, or `path` itself when it has none.
+// The long form of `path` in `form`, or `path` itself when it has none; null
+// when memory ran out.
 LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 {
     // Asked without a buffer, the answer is the size needed, terminator
@@ -13,6 +14,8 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
     if (needed == 0)
         return path;
     WCHAR* const text = form.Allocate(needed);
+    if (text == nullptr)
+        return nullptr;
     const DWORD length = GetLongPathNameW(path, text, needed);
     // The file may have gone, or been renamed longer, in between.
     if (length == 0 || length >= needed)
@@ -22,11 +25,11 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 
 }  // namespace
 
-bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
+Answer ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
 {
     path.Release();
     if (!ReadStoredText(hive, kRunKey, kAutoStartValue, text))
-        return false;
+        return Answer::No;
     // The quotation marks only keep blanks from splitting the name; what
     // follows the closing one would be the program's arguments.
     LPCWSTR const entry = text.Text();
@@ -36,11 +39,15 @@ bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
     while (start[length] != L'\0' && !(quoted && start[length] == L'"'))
         ++length;
     WCHAR* const named = path.Allocate(length + 1);
+    if (named == nullptr) {
+        text.Release();
+        return Answer::OutOfMemory;
+    }
     for (std::size_t i = 0; i < length; ++i)
         named[i] = start[i];
     named[length] = L'\0';
     text.Release();
-    return true;
+    return Answer::Yes;
 }
 
 bool AutoStartEntryPresent(TextHolder& text)
@@ -54,14 +61,16 @@ bool AutoStartEntryPresent(TextHolder& text)
     return false;
 }
 
-bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
+Answer WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
 {
     // Unquoted, a path with blanks lets the system try each shorter prefix as a
     // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
     TextHolder entry;
     WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
+    if (text == nullptr)
+        return Answer::OutOfMemory;
     (void)wsprintfW(text, L"\"%s\"", applierPath);
-    return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text());
+    return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text()) ? Answer::Yes : Answer::No;
 }
 
 bool RemoveAutoStartEntry(Hive hive)
@@ -69,9 +78,13 @@ bool RemoveAutoStartEntry(Hive hive)
     return RemoveStoredValue(hive, kRunKey, kAutoStartValue);
 }
 
-bool SameFile(LPCWSTR first, LPCWSTR second)
+Answer SameFile(LPCWSTR first, LPCWSTR second)
 {
     TextHolder firstForm;
     TextHolder secondForm;
-    return SameTextIgnoringCase(LongForm(first, firstForm), LongForm(second, secondForm));
+    LPCWSTR const firstLong = LongForm(first, firstForm);
+    LPCWSTR const secondLong = LongForm(second, secondForm);
+    if (firstLong == nullptr || secondLong == nullptr)
+        return Answer::OutOfMemory;
+    return SameTextIgnoringCase(firstLong, secondLong) ? Answer::Yes : Answer::No;
 }

@@ -11,27 +11,25 @@
 // Where an entry may stand, the machine-wide one first.
 inline constexpr Hive kAutoStartHives[] = {Hive::Machine, Hive::User};
 
-// True when the entry in `hive` is there, with the path of the file that it
+// Yes when the entry in `hive` is there, with the path of the file that it
 // names in `path`: the text within its quotation marks, or the whole text of
-// a bare entry, as earlier releases wrote it. False with `path` empty. `text`
-// is the caller's read buffer, empty afterwards. Throws std::bad_alloc when
-// the path cannot be allocated.
-bool ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path);
+// a bare entry, as earlier releases wrote it. No (also when the store could
+// not read it) or OutOfMemory with `path` empty. `text` is the caller's read
+// buffer, empty afterwards.
+Answer ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path);
 
 // True when an entry is there in either hive, whatever it holds; `text` is
 // empty afterwards.
 bool AutoStartEntryPresent(TextHolder& text);
 
 // Writes the applier path, in double quotation marks, as the entry in `hive`;
-// true when it was written. Throws std::bad_alloc when the entry's text cannot
-// be allocated.
-bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath);
+// Yes when it was written.
+Answer WriteAutoStartEntry(Hive hive, LPCWSTR applierPath);
 
 // True when the entry in `hive` was removed.
 bool RemoveAutoStartEntry(Hive hive);
 
-// True when both paths name one file: compared in their long forms, so that a
+// Yes when both paths name one file: compared in their long forms, so that a
 // file's 8.3 path is the same file, and letter case ignored. A path without a
-// long form (one that names nothing) is compared as it is. Throws
-// std::bad_alloc when a long form cannot be allocated.
-bool SameFile(LPCWSTR first, LPCWSTR second);
+// long form (one that names nothing) is compared as it is.
+Answer SameFile(LPCWSTR first, LPCWSTR second);

@@ -90,78 +90,93 @@ void DisableStartMenu(PercentText& percentBuffer)
 // that has gone (a folder moved or renamed), is rewritten to the applier
 // beside the program where there is one, and removed where there is none; one
 // that names any other file that exists is left as it is.
-void JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
+// False, here and in the two below, only when memory ran out.
+bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
 {
     TextHolder named;
-    if (!ReadAutoStartPath(hive, text, named))
-        return;
-    if (PathFileExistsW(named.Text()) && !SameFile(named.Text(), applierPath))
-        return;
+    const Answer entry = ReadAutoStartPath(hive, text, named);
+    if (entry != Answer::Yes)
+        return entry != Answer::OutOfMemory;
+    if (PathFileExistsW(named.Text())) {
+        const Answer own = SameFile(named.Text(), applierPath);
+        if (own != Answer::Yes)
+            return own != Answer::OutOfMemory;
+    }
     if (applierThere)
-        (void)WriteAutoStartEntry(hive, applierPath);
-    else
-        (void)RemoveAutoStartEntry(hive);
+        return WriteAutoStartEntry(hive, applierPath) != Answer::OutOfMemory;
+    (void)RemoveAutoStartEntry(hive);
+    return true;
 }
 
 // Both entries for one file would start the applier twice at this user's
 // log-on; the machine-wide one serves this user too.
-void RemoveDuplicateUserEntry(TextHolder& text)
+bool RemoveDuplicateUserEntry(TextHolder& text)
 {
     TextHolder machinePath;
     TextHolder userPath;
-    if (ReadAutoStartPath(Hive::Machine, text, machinePath) &&
-        ReadAutoStartPath(Hive::User, text, userPath) &&
-        SameFile(machinePath.Text(), userPath.Text()))
+    const Answer machineWide = ReadAutoStartPath(Hive::Machine, text, machinePath);
+    if (machineWide != Answer::Yes)
+        return machineWide != Answer::OutOfMemory;
+    const Answer own = ReadAutoStartPath(Hive::User, text, userPath);
+    if (own != Answer::Yes)
+        return own != Answer::OutOfMemory;
+    const Answer same = SameFile(machinePath.Text(), userPath.Text());
+    if (same == Answer::Yes)
         (void)RemoveAutoStartEntry(Hive::User);
+    return same != Answer::OutOfMemory;
 }
 
 // Without a folder nothing can be judged, and the entries stay as they are.
 // The box then shows what is stored, also where a change was refused, and it
 // can be used only where the applier lies beside the program.
-void LoadAutoStart(TextHolder& text)
+bool LoadAutoStart(TextHolder& text)
 {
     TextHolder path;
-    const bool folder = BuildApplierPath(path);
+    const Answer built = BuildApplierPath(path);
+    if (built == Answer::OutOfMemory)
+        return false;
+    const bool folder = built == Answer::Yes;
     // An applier that could never be started from an entry counts as none.
     const bool applierThere =
         folder && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
     if (folder) {
-        for (const Hive hive : kAutoStartHives)
-            JudgeAutoStartEntry(hive, path.Text(), applierThere, text);
-        RemoveDuplicateUserEntry(text);
+        for (const Hive hive : kAutoStartHives) {
+            if (!JudgeAutoStartEntry(hive, path.Text(), applierThere, text))
+                return false;
+        }
+        if (!RemoveDuplicateUserEntry(text))
+            return false;
     }
     ShowAutoStart(AutoStartEntryPresent(text));
     if (!applierThere)
         (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
+    return true;
 }
 
 }  // namespace
 
 bool LoadSettingsIntoDialog()
 {
-    try {
-        for (const Target* target : kTargets) {
-            target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
-            target->enabled = 1;
-        }
-        gSettings.autoStartEnabled = 0;
-        gSettings.realTimeEnabled = 0;
-
-        TextHolder text;
-        PercentText percentBuffer;
-
-        LoadTarget(kTaskbarTarget, text, percentBuffer);
-        if (StartMenuSupported())
-            LoadTarget(kStartMenuTarget, text, percentBuffer);
-        else
-            DisableStartMenu(percentBuffer);
-
-        ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
-        (void)SetRealTimeEnable(false);
-
-        LoadAutoStart(text);
-        return true;
-    } catch (...) {
-        return false;
+    for (const Target* target : kTargets) {
+        target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
+        target->enabled = 1;
     }
+    gSettings.autoStartEnabled = 0;
+    gSettings.realTimeEnabled = 0;
+
+    TextHolder text;
+    PercentText percentBuffer;
+    if (!percentBuffer.Allocate())
+        return false;
+
+    LoadTarget(kTaskbarTarget, text, percentBuffer);
+    if (StartMenuSupported())
+        LoadTarget(kStartMenuTarget, text, percentBuffer);
+    else
+        DisableStartMenu(percentBuffer);
+
+    ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
+    (void)SetRealTimeEnable(false);
+
+    return LoadAutoStart(text);
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <stdexcept>
 #include <thread>
 
 using namespace sim::detail;
@@ -84,7 +83,7 @@ bool NotePause(DWORD milliseconds)
     if (hook != nullptr)
         hook(milliseconds);
     if (fail)
-        throw std::runtime_error("win32sim: Sleep told to throw");
+        throw sim::EndedFromOutside();
     return real;
 }
 
