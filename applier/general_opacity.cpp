@@ -53,43 +53,34 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName)
 {
     TextHolder text;
-    try {
-        if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
-            return false;
-        // Optional, and read before the percent: an absent or invalid rate keeps
-        // the pause of one second.
-        BYTE rate = 0;
-        if (ReadStoredPercent(key, rateName, text, &rate) == StoredPercent::Valid)
-            generalRate = rate;
-        if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
-            return false;
-
-        // The one-shot start has just given the shell windows found here their
-        // targets; only windows made after this look-up are new.
-        LookUpShellTargets();
-        for (;;) {
-            RunPass();
-            if (generalRate == 0)
-                return true;
-            Sleep(generalRate * kRateUnitMs);
-            const ShellTargets seen = gShellTargets;
-            LookUpShellTargets();
-            ApplyTargetsToNewShellWindows(seen);
-        }
-    } catch (...) {
+    if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
         return false;
+    // Optional, and read before the percent: an absent or invalid rate keeps
+    // the pause of one second.
+    BYTE rate = 0;
+    if (ReadStoredPercent(key, rateName, text, &rate) == StoredPercent::Valid)
+        generalRate = rate;
+    if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
+        return false;
+
+    // The one-shot start has just given the shell windows found here their
+    // targets; only windows made after this look-up are new.
+    LookUpShellTargets();
+    for (;;) {
+        RunPass();
+        if (generalRate == 0)
+            return true;
+        Sleep(generalRate * kRateUnitMs);
+        const ShellTargets seen = gShellTargets;
+        LookUpShellTargets();
+        ApplyTargetsToNewShellWindows(seen);
     }
 }
 
 BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
 {
-    // Called from inside EnumWindows: no exception may cross back into it.
-    try {
-        if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
-            CountSuccess();
-    } catch (...) {
-        // The window is not counted, and the enumeration goes on.
-    }
+    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+        CountSuccess();
     return TRUE;
 }
 

@@ -30,7 +30,7 @@ bool IsShellWindow(HWND hwnd);
 
 // Reads the switch, the rate and the percent under `key` in the user's hive and
 // makes the passes. True after the single pass of a zero rate; false when the
-// switch is not on, the percent is missing or invalid, or on a failure. With a
+// switch is not on, or the percent is missing or invalid. With a
 // nonzero rate it does not return. Each window given the opacity adds one to
 // SuccessCount. From the second pass on, a shell taskbar or start menu found
 // under a new handle first gets its stored target again, which counts as well.

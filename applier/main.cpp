@@ -23,17 +23,13 @@ void CountSuccess()
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className)
 {
-    // The holder frees what it holds on every way out, the catch included.
+    // The holder frees what it holds on every way out.
     TextHolder text;
-    try {
-        OpacityPercent percent = 0;
-        if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On ||
-            ReadStoredPercent(key, percentName, text, &percent) != StoredPercent::Valid)
-            return false;
-        return ApplyOpacityToClass(className, percent);
-    } catch (...) {
+    OpacityPercent percent = 0;
+    if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On ||
+        ReadStoredPercent(key, percentName, text, &percent) != StoredPercent::Valid)
         return false;
-    }
+    return ApplyOpacityToClass(className, percent);
 }
 
 bool ApplyStoredTarget(const TargetNames& target)
@@ -44,20 +40,16 @@ bool ApplyStoredTarget(const TargetNames& target)
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    try {
-        if (gSystemVersion.major != 5)
-            return SuccessCount;
-        if (ApplyStoredTarget(kTaskbarNames))
-            CountSuccess();
-        if (StartMenuSupported() && ApplyStoredTarget(kStartMenuNames))
-            CountSuccess();
-        // With a nonzero rate this never returns; the process is ended from outside.
-        if (ApplyGeneralOpacity(kSettingsKey, kGeneralEnableValue, kGeneralPercentValue,
-                                kGeneralRateValue))
-            CountSuccess();
-    } catch (...) {
-        // The steps catch their own failures; nothing is expected here.
-    }
+    if (gSystemVersion.major != 5)
+        return SuccessCount;
+    if (ApplyStoredTarget(kTaskbarNames))
+        CountSuccess();
+    if (StartMenuSupported() && ApplyStoredTarget(kStartMenuNames))
+        CountSuccess();
+    // With a nonzero rate this never returns; the process is ended from outside.
+    if (ApplyGeneralOpacity(kSettingsKey, kGeneralEnableValue, kGeneralPercentValue,
+                            kGeneralRateValue))
+        CountSuccess();
     // A change still pending for a window that holds it does not keep the
     // process: it ends with the process.
     EndWindowChanges();

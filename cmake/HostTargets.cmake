@@ -4,6 +4,11 @@
 # library's wide functions, which would expect four bytes.
 add_compile_options(-fshort-wchar -Wall -Wextra)
 
+# The programs' own code as the Windows build compiles it, but with its unwind
+# tables: the stand-in ends a test's endless loop (the repeating pass) by
+# throwing from Sleep, through the programs' frames to the test.
+set(HAZE_PROGRAM_CODE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+
 set(HAZE_SANITIZE "" CACHE STRING "Sanitizers for the host build: address,undefined or thread")
 if(HAZE_SANITIZE)
   add_compile_options(-fsanitize=${HAZE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -15,10 +15,16 @@ set(HAZE_WINDOWS_LINK_OPTIONS
     -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,0
     -Wl,--major-os-version,5 -Wl,--minor-os-version,0)
 
+# The programs' own code: failures travel as results, so neither exceptions nor
+# run-time type information are needed, and without them the unwinder and the
+# personality routine stay out of the program files. Nothing runs before
+# WinMain on another thread, so function-local statics need no guard.
+set(HAZE_PROGRAM_CODE_OPTIONS
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+
 # A program's WinMain may sit in its code library, which the linker has passed by
 # before the C run-time asks for it; --undefined makes it look for it at once.
 function(haze_windows_program target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/terminate_handler.cpp)
   target_link_options(${target} PRIVATE -mwindows -Wl,--undefined=_WinMain@16
                       ${HAZE_WINDOWS_LINK_OPTIONS})
 endfunction()

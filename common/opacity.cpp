@@ -83,21 +83,13 @@ void WriteOpacity(HWND hwnd, OpacityPercent percent, SetLayeredWindowAttributesP
 
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
 {
-    try {
-        const HWND hwnd = FindShellWindow(className);
-        if (!IsWindow(hwnd))
-            return false;
-        return ApplyPercent(hwnd, percent, false);
-    } catch (...) {
+    const HWND hwnd = FindShellWindow(className);
+    if (!IsWindow(hwnd))
         return false;
-    }
+    return ApplyPercent(hwnd, percent, false);
 }
 
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent)
 {
-    try {
-        return ApplyPercent(hwnd, percent, true);
-    } catch (...) {
-        return false;
-    }
+    return ApplyPercent(hwnd, percent, true);
 }

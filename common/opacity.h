@@ -23,8 +23,8 @@ SetLayeredWindowAttributesProc ResolveLayeredAttributes();
 
 // False when no window of the class exists, when SetLayeredWindowAttributes is
 // missing for a percent below 100, when the window's change was not made within
-// its bound or could not be started (see ChangeWindowOpacity), or on an
-// unexpected failure. The window is the shell's own one of the class.
+// its bound or could not be started (see ChangeWindowOpacity). The window is
+// the shell's own one of the class.
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent);
 
 // As ApplyOpacityToClass for a window the caller already has, with one answer

@@ -14,7 +14,7 @@ enum class RegStatus : unsigned char {
     ReadFailed = 4,
     WriteFailed = 5,
     DeleteFailed = 6,
-    Unexpected = 255,  // an exception during a read
+    OutOfMemory = 255,  // a read's buffer could not be allocated
 };
 
 // Characters that a read's first buffer takes when the caller gives size 0.

@@ -35,34 +35,31 @@ RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* siz
 {
     if (size == nullptr)
         return RegStatus::BadArgument;
-    try {
-        if (*size == 0)
-            *size = kDefaultReadChars;
-        holder.Release();
-        *size = 2 * *size + 2;
-        TextHolder buffer;
-        WCHAR* data = AllocateValueBuffer(buffer, *size);
+    if (*size == 0)
+        *size = kDefaultReadChars;
+    holder.Release();
+    *size = 2 * *size + 2;
+    TextHolder buffer;
+    WCHAR* data = AllocateValueBuffer(buffer, *size);
+    if (data == nullptr)
+        return RegStatus::OutOfMemory;
 
-        ScopedKey key;
-        if (RegOpenKeyExW(root, subkey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
-            return RegStatus::OpenFailed;
+    ScopedKey key;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+        return RegStatus::OpenFailed;
 
-        LSTATUS result = QueryInto(key.Get(), valueName, data, size);
-        if (result == ERROR_MORE_DATA) {
-            // `size` now holds the bytes the value needs.
-            TextHolder second;
-            data = AllocateValueBuffer(second, *size);
-            result = QueryInto(key.Get(), valueName, data, size);
-            buffer.Take(second);
-        }
-        if (result != ERROR_SUCCESS)
-            return RegStatus::ReadFailed;
-
-        data[*size / 2] = L'\0';
-        holder.Take(buffer);
-        return RegStatus::Success;
-    } catch (...) {
-        holder.Release();
-        return RegStatus::Unexpected;
+    LSTATUS result = QueryInto(key.Get(), valueName, data, size);
+    if (result == ERROR_MORE_DATA) {
+        // `size` now holds the bytes the value needs.
+        data = AllocateValueBuffer(buffer, *size);
+        if (data == nullptr)
+            return RegStatus::OutOfMemory;
+        result = QueryInto(key.Get(), valueName, data, size);
     }
+    if (result != ERROR_SUCCESS)
+        return RegStatus::ReadFailed;
+
+    data[*size / 2] = L'\0';
+    holder.Take(buffer);
+    return RegStatus::Success;
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-// Closes the key on every way out of an operation, exceptions included.
+// Closes the key on every way out of an operation.
 class ScopedKey {
 public:
     ScopedKey() = default;

@@ -22,27 +22,19 @@ unsigned DecimalValue(LPCWSTR text)
 
 bool IsTrueText(LPCWSTR text)
 {
-    try {
-        return SameTextIgnoringCase(text, L"True");
-    } catch (...) {
-        return false;
-    }
+    return SameTextIgnoringCase(text, L"True");
 }
 
 bool IsValidPercentText(LPCWSTR text)
 {
-    try {
-        const std::size_t length = TextLength(text);
-        if (length == 0 || length > 3)
-            return false;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (!IsDecimalDigit(text[i]))
-                return false;
-        }
-        return DecimalValue(text) <= 100;
-    } catch (...) {
+    const std::size_t length = TextLength(text);
+    if (length == 0 || length > 3)
         return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!IsDecimalDigit(text[i]))
+            return false;
     }
+    return DecimalValue(text) <= 100;
 }
 
 BYTE PercentTextValue(LPCWSTR text)

@@ -27,13 +27,15 @@ bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
 
 WCHAR* NewText(std::size_t units)
 {
-    return new WCHAR[units];
+    return static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, units * sizeof(WCHAR)));
 }
 
 WCHAR* TextHolder::Allocate(std::size_t units)
 {
-    Take(NewText(units));
-    return text_;
+    WCHAR* const text = NewText(units);
+    if (text != nullptr)
+        Take(text);
+    return text;
 }
 
 void TextHolder::Take(WCHAR* text)
@@ -51,6 +53,7 @@ void TextHolder::Take(TextHolder& other)
 
 void TextHolder::Release()
 {
-    delete[] text_;
+    if (text_ != nullptr)
+        (void)HeapFree(GetProcessHeap(), 0, text_);
     text_ = nullptr;
 }

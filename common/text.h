@@ -12,9 +12,13 @@ std::size_t TextLength(LPCWSTR text);
 // to case.
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second);
 
-// A new buffer of `units` code units; throws std::bad_alloc when memory runs out.
-// The caller hands it to a TextHolder, which frees it.
+// A new buffer of `units` code units from the process heap, or null when memory
+// runs out. The caller hands it to a TextHolder, which frees it.
 WCHAR* NewText(std::size_t units);
+
+// The answer of a question or a step that allocates on its way. Memory that
+// runs out is no answer: it ends the caller's operation with its failure.
+enum class Answer : unsigned char { No, Yes, OutOfMemory };
 
 // Holds one text or nothing. Starts empty; releasing frees the text and empties
 // the holder, and releasing an empty holder does nothing.
@@ -29,8 +33,8 @@ public:
     LPCWSTR Text() const { return text_; }
 
     // A new buffer of `units` code units in place of what was held, to be
-    // written through the pointer returned. When memory runs out it throws
-    // std::bad_alloc and what was held stays.
+    // written through the pointer returned. When memory runs out the answer
+    // is null and what was held stays.
     WCHAR* Allocate(std::size_t units);
     // Takes ownership of a buffer from NewText, releasing what was held before.
     void Take(WCHAR* text);

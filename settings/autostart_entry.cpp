@@ -41,16 +41,16 @@ bool AutoStartEntryPresent(TextHolder& text)
     return false;
 }
 
-bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
+Answer WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
 {
     // Unquoted, a path with blanks lets the system try each shorter prefix as a
     // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
     TextHolder entry;
     WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
     if (text == nullptr)
-        return false;
+        return Answer::OutOfMemory;
     (void)wsprintfW(text, L"\"%s\"", applierPath);
-    return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text());
+    return WriteStoredText(hive, kRunKey, kAutoStartValue, entry.Text()) ? Answer::Yes : Answer::No;
 }
 
 bool RemoveAutoStartEntry(Hive hive)
@@ -65,6 +65,6 @@ Answer SameFile(LPCWSTR first, LPCWSTR second)
     LPCWSTR const firstLong = LongForm(first, firstForm);
     LPCWSTR const secondLong = LongForm(second, secondForm);
     if (firstLong == nullptr || secondLong == nullptr)
-        return Answer::NoMemory;
+        return Answer::OutOfMemory;
     return SameTextIgnoringCase(firstLong, secondLong) ? Answer::Yes : Answer::No;
 }

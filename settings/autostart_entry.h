@@ -11,13 +11,6 @@
 // Where an entry may stand, the machine-wide one first.
 inline constexpr Hive kAutoStartHives[] = {Hive::Machine, Hive::User};
 
-// The answer to a question that needs memory to be answered.
-enum class Answer : unsigned char {
-    No,
-    Yes,
-    NoMemory,
-};
-
 // True when the entry in `hive` is there, with its text, as it is stored, in
 // `text`; false with `text` untouched.
 bool ReadAutoStartEntry(Hive hive, TextHolder& text);
@@ -27,8 +20,8 @@ bool ReadAutoStartEntry(Hive hive, TextHolder& text);
 bool AutoStartEntryPresent(TextHolder& text);
 
 // Writes the applier path, in double quotation marks, as the entry in `hive`;
-// true when it was written, false also when its text could not be allocated.
-bool WriteAutoStartEntry(Hive hive, LPCWSTR applierPath);
+// Yes when it was written.
+Answer WriteAutoStartEntry(Hive hive, LPCWSTR applierPath);
 
 // True when the entry in `hive` was removed.
 bool RemoveAutoStartEntry(Hive hive);

@@ -29,35 +29,37 @@ void SetTarget(const Target& target, bool recommended)
     (void)SetTargetEnable(target, false);
 }
 
-// Recommended or restore: false only on a failure caught here.
+// Recommended or restore; nothing in them can fail.
 bool SetBothTargets(bool recommended)
 {
-    try {
-        SetTarget(kTaskbarTarget, recommended);
-        if (StartMenuSupported())
-            SetTarget(kStartMenuTarget, recommended);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    SetTarget(kTaskbarTarget, recommended);
+    if (StartMenuSupported())
+        SetTarget(kStartMenuTarget, recommended);
+    return true;
 }
 
 // Without a working folder, or with an applier path that nothing could be
 // started from, there is nothing worth writing. A user who may not write the
 // machine-wide hive gets an entry of their own, which serves that user alone;
-// the store tells only that a write failed, so any failure counts.
-void RegisterAutoStart()
+// the store tells only that a write failed, so any failure counts. False only
+// when memory ran out.
+bool RegisterAutoStart()
 {
     TextHolder path;
-    if (!BuildApplierPath(path) || !IsStartablePath(path.Text()))
-        return;
-    if (WriteAutoStartEntry(Hive::Machine, path.Text())) {
+    const Answer built = BuildApplierPath(path);
+    if (built != Answer::Yes || !IsStartablePath(path.Text()))
+        return built != Answer::OutOfMemory;
+    const Answer machineWide = WriteAutoStartEntry(Hive::Machine, path.Text());
+    if (machineWide == Answer::Yes) {
         // The machine-wide entry serves this user too; with both, the applier
         // would start twice at this user's log-on.
         (void)RemoveAutoStartEntry(Hive::User);
-    } else {
-        (void)WriteAutoStartEntry(Hive::User, path.Text());
+        return true;
     }
+    if (machineWide == Answer::OutOfMemory)
+        return false;
+    // A refused write is not reported; only the want of memory ends the click.
+    return WriteAutoStartEntry(Hive::User, path.Text()) != Answer::OutOfMemory;
 }
 
 }  // namespace
@@ -116,18 +118,14 @@ void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam)
 
 bool ApplyNow()
 {
-    try {
-        bool result = true;
-        for (const Target* target : kTargets) {
-            if (target->enabled != 0 &&
-                !ApplyOpacityToClass(target->names.windowClass,
-                                     target->percent.load(std::memory_order_relaxed)))
-                result = false;
-        }
-        return result;
-    } catch (...) {
-        return false;
+    bool result = true;
+    for (const Target* target : kTargets) {
+        if (target->enabled != 0 &&
+            !ApplyOpacityToClass(target->names.windowClass,
+                                 target->percent.load(std::memory_order_relaxed)))
+            result = false;
     }
+    return result;
 }
 
 bool ApplyRecommended()
@@ -142,24 +140,21 @@ bool RestoreAll()
 
 bool ToggleAutoStart()
 {
-    try {
-        // The automatic check box has flipped its own mark already; set it again
-        // so that the mark shows the flag.
-        const bool on = gSettings.autoStartEnabled == 0;
-        ShowAutoStart(on);
-        if (on) {
-            RegisterAutoStart();
-        } else {
-            for (const Hive hive : kAutoStartHives)
-                (void)RemoveAutoStartEntry(hive);
-        }
-        // A user without administrator rights may not remove the machine-wide
-        // entry, and without a startable path nothing was written: the flag and
-        // the mark end as the entries are, whatever the click asked for.
-        TextHolder text;
-        ShowAutoStart(AutoStartEntryPresent(text));
-        return true;
-    } catch (...) {
-        return false;
+    // The automatic check box has flipped its own mark already; set it again
+    // so that the mark shows the flag.
+    const bool on = gSettings.autoStartEnabled == 0;
+    ShowAutoStart(on);
+    if (on) {
+        if (!RegisterAutoStart())
+            return false;
+    } else {
+        for (const Hive hive : kAutoStartHives)
+            (void)RemoveAutoStartEntry(hive);
     }
+    // A user without administrator rights may not remove the machine-wide
+    // entry, and without a startable path nothing was written: the flag and
+    // the mark end as the entries are, whatever the click asked for.
+    TextHolder text;
+    ShowAutoStart(AutoStartEntryPresent(text));
+    return true;
 }

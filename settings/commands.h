@@ -7,9 +7,12 @@
 bool RouteCommand(WPARAM wParam);
 void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam);
 
+// False when a target that is switched on was not applied.
 bool ApplyNow();
+// True: recommended values, or both targets opaque and switched off.
 bool ApplyRecommended();
 bool RestoreAll();
+// False only when memory ran out on its way; the mark then shows the click.
 bool ToggleAutoStart();
 
 // autoStartEnabled and the mark of its check box, set together.

@@ -1,6 +1,6 @@
 #include "entry_readings.h"
 
-#include "text.h"
+#include "autostart_entry.h"
 
 #include <cstddef>
 
@@ -83,7 +83,7 @@ Answer AskOfReading(LPCWSTR reading, NameQuestion question, LPCWSTR subject)
     TextHolder name;
     WCHAR* const buffer = name.Allocate(length + kExtensionRoom);
     if (buffer == nullptr)
-        return Answer::NoMemory;
+        return Answer::OutOfMemory;
     if (text[0] == L'"') {
         std::size_t quoted = 0;
         while (text[1 + quoted] != L'\0' && text[1 + quoted] != L'"') {
@@ -122,7 +122,7 @@ Answer AskOfEntry(LPCWSTR entry, NameQuestion question, LPCWSTR subject)
     TextHolder expanded;
     WCHAR* const text = expanded.Allocate(needed);
     if (text == nullptr)
-        return Answer::NoMemory;
+        return Answer::OutOfMemory;
     // An environment string may have grown in between; the expansion then
     // names nothing that is asked of.
     const DWORD written = ExpandEnvironmentStringsW(entry, text, needed);
@@ -174,10 +174,10 @@ Answer EntryFileGone(LPCWSTR entry)
         return Answer::Yes;
     case Answer::Yes:
         return Answer::No;
-    case Answer::NoMemory:
+    case Answer::OutOfMemory:
         break;
     }
-    return Answer::NoMemory;
+    return Answer::OutOfMemory;
 }
 
 Answer EntriesShareFile(LPCWSTR first, LPCWSTR second)

@@ -6,7 +6,7 @@
 // all of those readings.
 #pragma once
 
-#include "autostart_entry.h"
+#include "text.h"
 
 #include <windows.h>
 

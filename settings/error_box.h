@@ -14,8 +14,6 @@ inline constexpr ErrorMessage kVersionError = {
     L"Haze Overdeck runs on Windows 2000, XP and Server 2003 only."};
 inline constexpr ErrorMessage kStartError = {L"Haze Overdeck 启动出错！",
                                              L"Haze Overdeck could not start."};
-inline constexpr ErrorMessage kUnknownError = {L"Haze Overdeck 出现未知错误！",
-                                               L"Haze Overdeck met an unexpected error."};
 
 // Modal; returns when the user dismisses the box.
 void ShowErrorBox(HWND owner, const ErrorMessage& message);

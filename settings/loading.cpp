@@ -92,8 +92,8 @@ void DisableStartMenu(PercentText& percentBuffer)
 // it is not. So is one whose file has surely gone (a folder moved or renamed).
 // Any other entry is left as it is: one for another file that is there, a
 // bare name that the shell looks for in its own folders, or one with
-// environment strings, which may name another file for another user. False
-// when memory ran out.
+// environment strings, which may name another file for another user.
+// False, here and in the two below, only when memory ran out.
 bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
 {
     if (!ReadAutoStartEntry(hive, text))
@@ -102,20 +102,16 @@ bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, Text
     if (replaced == Answer::No)
         replaced = EntryFileGone(text.Text());
     text.Release();
-    if (replaced == Answer::NoMemory)
-        return false;
-    if (replaced == Answer::No)
-        return true;
+    if (replaced != Answer::Yes)
+        return replaced != Answer::OutOfMemory;
     if (applierThere)
-        (void)WriteAutoStartEntry(hive, applierPath);
-    else
-        (void)RemoveAutoStartEntry(hive);
+        return WriteAutoStartEntry(hive, applierPath) != Answer::OutOfMemory;
+    (void)RemoveAutoStartEntry(hive);
     return true;
 }
 
 // Both entries for one file would start the applier twice at this user's
-// log-on; the machine-wide one serves this user too. False when memory ran
-// out.
+// log-on; the machine-wide one serves this user too.
 bool RemoveDuplicateUserEntry(TextHolder& text)
 {
     TextHolder machineEntry;
@@ -123,21 +119,21 @@ bool RemoveDuplicateUserEntry(TextHolder& text)
         return true;
     const Answer shared = EntriesShareFile(machineEntry.Text(), text.Text());
     text.Release();
-    if (shared == Answer::NoMemory)
-        return false;
     if (shared == Answer::Yes)
         (void)RemoveAutoStartEntry(Hive::User);
-    return true;
+    return shared != Answer::OutOfMemory;
 }
 
 // Without a folder nothing can be judged, and the entries stay as they are.
 // The box then shows what is stored, also where a change was refused, and it
-// can be used only where the applier lies beside the program. False when
-// memory ran out.
+// can be used only where the applier lies beside the program.
 bool LoadAutoStart(TextHolder& text)
 {
     TextHolder path;
-    const bool folder = BuildApplierPath(path);
+    const Answer built = BuildApplierPath(path);
+    if (built == Answer::OutOfMemory)
+        return false;
+    const bool folder = built == Answer::Yes;
     // An applier that could never be started from an entry counts as none.
     const bool applierThere =
         folder && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
@@ -159,28 +155,26 @@ bool LoadAutoStart(TextHolder& text)
 
 bool LoadSettingsIntoDialog()
 {
-    try {
-        for (const Target* target : kTargets) {
-            target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
-            target->enabled = 1;
-        }
-        gSettings.autoStartEnabled = 0;
-        gSettings.realTimeEnabled = 0;
-
-        TextHolder text;
-        PercentText percentBuffer;
-
-        LoadTarget(kTaskbarTarget, text, percentBuffer);
-        if (StartMenuSupported())
-            LoadTarget(kStartMenuTarget, text, percentBuffer);
-        else
-            DisableStartMenu(percentBuffer);
-
-        ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
-        (void)SetRealTimeEnable(false);
-
-        return LoadAutoStart(text);
-    } catch (...) {
-        return false;
+    for (const Target* target : kTargets) {
+        target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
+        target->enabled = 1;
     }
+    gSettings.autoStartEnabled = 0;
+    gSettings.realTimeEnabled = 0;
+
+    TextHolder text;
+    PercentText percentBuffer;
+    if (!percentBuffer.Allocate())
+        return false;
+
+    LoadTarget(kTaskbarTarget, text, percentBuffer);
+    if (StartMenuSupported())
+        LoadTarget(kStartMenuTarget, text, percentBuffer);
+    else
+        DisableStartMenu(percentBuffer);
+
+    ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
+    (void)SetRealTimeEnable(false);
+
+    return LoadAutoStart(text);
 }

@@ -36,53 +36,45 @@ void EndWorker()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
-    try {
-        if (gSystemVersion.major != 5) {
-            ShowErrorBox(nullptr, kVersionError);
-            return 0;
-        }
-        if (!WriteProductRecord()) {
-            ShowErrorBox(nullptr, kStartError);
-            return 0;
-        }
-
-        // Registered twice; only the second answer decides.
-        INITCOMMONCONTROLSEX controls = {};
-        controls.dwSize = sizeof controls;
-        controls.dwICC = ICC_BAR_CLASSES;
-        (void)InitCommonControlsEx(&controls);
-        if (!InitCommonControlsEx(&controls)) {
-            ShowErrorBox(nullptr, kStartError);
-            return 0;
-        }
-
-        // Before the dialog exists: the boxes of its initialisation run message
-        // loops of their own, which can deliver the shell's broadcast.
-        RegisterTaskbarCreated();
-        const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(SettingsDialogTemplate()),
-                                               nullptr, SettingsDialogProc, 0);
-        if (dialog == nullptr) {
-            ShowErrorBox(nullptr, kStartError);
-            return 0;
-        }
-        (void)ShowWindow(dialog, showCommand);
-        (void)UpdateWindow(dialog);
-
-        gWorker = CreateThread(nullptr, 0, RealTimeWorker, nullptr, 0, &gWorkerId);
-
-        // No IsDialogMessageW: the dialog has no keyboard navigation.
-        MSG message = {};
-        while (GetMessageW(&message, nullptr, 0, 0)) {
-            (void)TranslateMessage(&message);
-            (void)DispatchMessageW(&message);
-        }
-
-        EndWorker();
-        // A change still pending for a shell window that holds it ends with the process.
-        EndWindowChanges();
-        return static_cast<int>(message.wParam);
-    } catch (...) {
-        ShowErrorBox(nullptr, kUnknownError);
+    if (gSystemVersion.major != 5) {
+        ShowErrorBox(nullptr, kVersionError);
         return 0;
     }
+    WriteProductRecord();
+
+    // Registered twice; only the second answer decides.
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_BAR_CLASSES;
+    (void)InitCommonControlsEx(&controls);
+    if (!InitCommonControlsEx(&controls)) {
+        ShowErrorBox(nullptr, kStartError);
+        return 0;
+    }
+
+    // Before the dialog exists: the boxes of its initialisation run message
+    // loops of their own, which can deliver the shell's broadcast.
+    RegisterTaskbarCreated();
+    const HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(SettingsDialogTemplate()),
+                                           nullptr, SettingsDialogProc, 0);
+    if (dialog == nullptr) {
+        ShowErrorBox(nullptr, kStartError);
+        return 0;
+    }
+    (void)ShowWindow(dialog, showCommand);
+    (void)UpdateWindow(dialog);
+
+    gWorker = CreateThread(nullptr, 0, RealTimeWorker, nullptr, 0, &gWorkerId);
+
+    // No IsDialogMessageW: the dialog has no keyboard navigation.
+    MSG message = {};
+    while (GetMessageW(&message, nullptr, 0, 0)) {
+        (void)TranslateMessage(&message);
+        (void)DispatchMessageW(&message);
+    }
+
+    EndWorker();
+    // A change still pending for a shell window that holds it ends with the process.
+    EndWindowChanges();
+    return static_cast<int>(message.wParam);
 }

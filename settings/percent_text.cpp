@@ -10,7 +10,11 @@ constexpr std::size_t kPercentTextUnits = 6;
 
 }  // namespace
 
-PercentText::PercentText() : text_(buffer_.Allocate(kPercentTextUnits)) {}
+bool PercentText::Allocate()
+{
+    text_ = buffer_.Allocate(kPercentTextUnits);
+    return text_ != nullptr;
+}
 
 bool PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
 {

@@ -9,8 +9,8 @@
 // One buffer serves both texts, each replacing the one before.
 class PercentText {
 public:
-    // Throws std::bad_alloc when memory runs out.
-    PercentText();
+    // False when memory ran out; the other calls may then not be made.
+    bool Allocate();
 
     // Under kSettingsKey in the user's hive; true when the value was written.
     bool Store(LPCWSTR valueName, OpacityPercent percent);
@@ -18,5 +18,5 @@ public:
 
 private:
     TextHolder buffer_;
-    WCHAR* text_;
+    WCHAR* text_ = nullptr;
 };

@@ -11,20 +11,15 @@ const WCHAR kBuildVersion[] = L"" HAZE_VERSION_TEXT;
 
 }  // namespace
 
-bool WriteProductRecord()
+void WriteProductRecord()
 {
-    try {
-        // Failed writes are left alone: a limited user may not write the
-        // machine-wide hive and still gets the dialog.
-        TextHolder folder;
-        if (GetWorkingFolder(folder)) {
-            (void)WriteStoredText(Hive::Machine, kMakerKey, kProductId, folder.Text());
-            folder.Release();
-        }
-        (void)WriteStoredText(Hive::Machine, kSettingsKey, kProductIdValue, kProductId);
-        (void)WriteStoredText(Hive::Machine, kSettingsKey, kBuildVersionValue, kBuildVersion);
-        return true;
-    } catch (...) {
-        return false;
+    // Failed writes are left alone: a limited user may not write the
+    // machine-wide hive and still gets the dialog.
+    TextHolder folder;
+    if (GetWorkingFolder(folder)) {
+        (void)WriteStoredText(Hive::Machine, kMakerKey, kProductId, folder.Text());
+        folder.Release();
     }
+    (void)WriteStoredText(Hive::Machine, kSettingsKey, kProductIdValue, kProductId);
+    (void)WriteStoredText(Hive::Machine, kSettingsKey, kBuildVersionValue, kBuildVersion);
 }

@@ -3,5 +3,5 @@
 
 // The install folder under kMakerKey, the product identifier and the build
 // version under kSettingsKey. Failed writes are not noticed: a limited user
-// still gets the dialog. False only after a failure raised inside.
-bool WriteProductRecord();
+// still gets the dialog.
+void WriteProductRecord();

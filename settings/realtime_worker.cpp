@@ -42,30 +42,25 @@ void ApplyPending(const Target& target)
 
 DWORD WINAPI RealTimeWorker(LPVOID)
 {
-    try {
-        if (gWake.load(std::memory_order_acquire) == nullptr)
-            gWake.store(CreateEventW(nullptr, FALSE, FALSE, nullptr), std::memory_order_release);
-        while (!gStopRequested.load(std::memory_order_acquire)) {
-            // The taskbar comes first; after an application the flags are looked
-            // at again at once, without a sleep.
-            bool applied = false;
-            for (const Target* target : kTargets) {
-                // Acquire pairs with the commit's release: a set flag brings its percentage.
-                if (target->pending.load(std::memory_order_acquire) != 0) {
-                    ApplyPending(*target);
-                    applied = true;
-                }
+    if (gWake.load(std::memory_order_acquire) == nullptr)
+        gWake.store(CreateEventW(nullptr, FALSE, FALSE, nullptr), std::memory_order_release);
+    while (!gStopRequested.load(std::memory_order_acquire)) {
+        // The taskbar comes first; after an application the flags are looked
+        // at again at once, without a sleep.
+        bool applied = false;
+        for (const Target* target : kTargets) {
+            // Acquire pairs with the commit's release: a set flag brings its percentage.
+            if (target->pending.load(std::memory_order_acquire) != 0) {
+                ApplyPending(*target);
+                applied = true;
             }
-            if (!applied)
-                WaitForWork();
         }
-        // Served: a worker started again runs until its own request.
-        gStopRequested.store(false, std::memory_order_release);
-        return 0;
-    } catch (...) {
-        // Real-time application ends for the rest of the run; nothing to report.
-        return 1;
+        if (!applied)
+            WaitForWork();
     }
+    // Served: a worker started again runs until its own request.
+    gStopRequested.store(false, std::memory_order_release);
+    return 0;
 }
 
 void RequestWorkerStop()

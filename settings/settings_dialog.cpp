@@ -76,27 +76,23 @@ void LookUpControls(HWND dialog)
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    try {
-        switch (message) {
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return TRUE;
-        case WM_CLOSE:
-            (void)DestroyWindow(dialog);
-            return TRUE;
-        case WM_INITDIALOG:
-            InitialiseDialog(dialog);
-            return TRUE;
-        case WM_COMMAND:
-            return RouteCommand(wParam) ? TRUE : FALSE;
-        case WM_HSCROLL:
-            RouteHorizontalScroll(wParam, lParam);
-            return TRUE;
-        default:
-            // A registered message has no number before run time, so no case of its own.
-            return AnswerTaskbarCreated(message) ? TRUE : FALSE;
-        }
-    } catch (...) {
-        return FALSE;
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return TRUE;
+    case WM_CLOSE:
+        (void)DestroyWindow(dialog);
+        return TRUE;
+    case WM_INITDIALOG:
+        InitialiseDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        return RouteCommand(wParam) ? TRUE : FALSE;
+    case WM_HSCROLL:
+        RouteHorizontalScroll(wParam, lParam);
+        return TRUE;
+    default:
+        // A registered message has no number before run time, so no case of its own.
+        return AnswerTaskbarCreated(message) ? TRUE : FALSE;
     }
 }

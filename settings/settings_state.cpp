@@ -34,19 +34,15 @@ void ShowCheck(HWND checkBox, std::uint8_t flag)
 
 bool SetTargetEnable(const Target& target, bool toggle)
 {
-    try {
-        if (toggle)
-            Flip(target.enabled);
-        StoreSwitch(target.names.enableValue, target.enabled);
-        ShowCheck(target.checkBox, target.enabled);
-        const BOOL enable = target.enabled != 0 ? TRUE : FALSE;
-        (void)EnableWindow(target.label, enable);
-        (void)EnableWindow(target.slider, enable);
-        (void)EnableWindow(target.percentText, enable);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    if (toggle)
+        Flip(target.enabled);
+    StoreSwitch(target.names.enableValue, target.enabled);
+    ShowCheck(target.checkBox, target.enabled);
+    const BOOL enable = target.enabled != 0 ? TRUE : FALSE;
+    (void)EnableWindow(target.label, enable);
+    (void)EnableWindow(target.slider, enable);
+    (void)EnableWindow(target.percentText, enable);
+    return true;
 }
 
 bool SetTaskbarEnable(bool toggle)
@@ -61,44 +57,38 @@ bool SetStartMenuEnable(bool toggle)
 
 bool SetRealTimeEnable(bool toggle)
 {
-    try {
-        if (toggle)
-            Flip(gSettings.realTimeEnabled);
-        StoreSwitch(kRealTimeEnableValue, gSettings.realTimeEnabled);
-        ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
-        // In real-time mode the worker applies every slider move; a button that
-        // applies the same values again has nothing to add.
-        (void)EnableWindow(gControls.IDC_APPLY_NOW, gSettings.realTimeEnabled != 0 ? FALSE : TRUE);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    if (toggle)
+        Flip(gSettings.realTimeEnabled);
+    StoreSwitch(kRealTimeEnableValue, gSettings.realTimeEnabled);
+    ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
+    // In real-time mode the worker applies every slider move; a button that
+    // applies the same values again has nothing to add.
+    (void)EnableWindow(gControls.IDC_APPLY_NOW, gSettings.realTimeEnabled != 0 ? FALSE : TRUE);
+    return true;
 }
 
 bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
-    try {
-        // Only the low byte counts: the slider's range is 0..100.
-        const std::uint8_t percent =
-            static_cast<std::uint8_t>(SendMessageW(target.slider, TBM_GETPOS, 0, 0));
-        target.percent.store(percent, std::memory_order_relaxed);
-        {  // the text's buffer is gone before the window is touched
-            PercentText text;
-            (void)text.Store(target.names.percentValue, percent);  // a failed write is not noticed
-            text.Show(target.percentText, percent);
-        }
-
-        if (!fromSlider)
-            return ApplyOpacityToClass(target.names.windowClass, percent);
-        // The percentage above must be visible to the worker once it sees the flag.
-        if (gSettings.realTimeEnabled != 0) {
-            target.pending.store(1, std::memory_order_release);
-            WakeWorker();
-        }
-        return true;
-    } catch (...) {
-        return false;
+    // Only the low byte counts: the slider's range is 0..100.
+    const std::uint8_t percent =
+        static_cast<std::uint8_t>(SendMessageW(target.slider, TBM_GETPOS, 0, 0));
+    target.percent.store(percent, std::memory_order_relaxed);
+    {  // the text's buffer is gone before the window is touched
+        PercentText text;
+        if (!text.Allocate())
+            return false;
+        (void)text.Store(target.names.percentValue, percent);  // a failed write is not noticed
+        text.Show(target.percentText, percent);
     }
+
+    if (!fromSlider)
+        return ApplyOpacityToClass(target.names.windowClass, percent);
+    // The percentage above must be visible to the worker once it sees the flag.
+    if (gSettings.realTimeEnabled != 0) {
+        target.pending.store(1, std::memory_order_release);
+        WakeWorker();
+    }
+    return true;
 }
 
 bool CommitTaskbarPercent(bool fromSlider)

@@ -39,7 +39,9 @@ bool SetStartMenuEnable(bool toggle);
 bool SetRealTimeEnable(bool toggle);
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
-// to the worker in real-time mode; false: applied at once.
+// to the worker in real-time mode; false: applied at once, the answer then the
+// primitive's. False also when the text buffer cannot be allocated; the
+// percentage stays taken into the state.
 bool CommitTargetPercent(const Target& target, bool fromSlider);
 bool CommitTaskbarPercent(bool fromSlider);
 bool CommitStartMenuPercent(bool fromSlider);

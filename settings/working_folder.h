@@ -11,11 +11,11 @@
 // false with `folder` empty.
 bool GetWorkingFolder(TextHolder& folder);
 
-// The working folder followed by "Deriza.exe". True with the path in `path`;
-// false with `path` empty when there is no working folder. Throws
-// std::bad_alloc, with `path` empty, when the path itself cannot be allocated:
-// that ends the caller's operation.
-bool BuildApplierPath(TextHolder& path);
+// The working folder followed by "Deriza.exe". Yes with the path in `path`;
+// No, with `path` empty, when there is no working folder (also for want of
+// memory for the folder); OutOfMemory, with `path` empty, when the path itself
+// cannot be allocated.
+Answer BuildApplierPath(TextHolder& path);
 
 // True when the system can start a program from `path`.
 bool IsStartablePath(LPCWSTR path);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <stdexcept>
 #include <thread>
 
 using namespace sim::detail;
@@ -85,7 +84,7 @@ bool NotePause(DWORD milliseconds)
     if (hook != nullptr)
         hook(milliseconds);
     if (fail)
-        throw std::runtime_error("win32sim: Sleep told to throw");
+        throw sim::EndedFromOutside();
     return real;
 }
 

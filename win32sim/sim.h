@@ -26,7 +26,7 @@ void OnCall(void (*hook)(const char* name));
 // ---- faults
 // The named platform call fails from its (skip + 1)-th use on, until Reset.
 void FailCall(const std::string& name, int skip = 0);
-// The nth array allocation from now on (1 = the next) throws std::bad_alloc.
+// The nth HeapAlloc from now on (1 = the next) answers null.
 void FailAllocation(int nth);
 // The nth registry call from now on (1 = the next), whatever its name, fails
 // as FailCall makes it fail; once. RegCloseKey is not counted: Windows fails a
@@ -35,8 +35,8 @@ void FailRegistryCall(int nth);
 // True while a fault set by FailRegistryCall or FailAllocation waits for its
 // call: the code run since has made fewer such calls.
 bool FaultPending();
-// Array allocations (the programs' text buffers) made and not yet freed.
-int LiveArrayAllocations();
+// Blocks of the process heap (the programs' text buffers) allocated and not yet freed.
+int LiveHeapBlocks();
 // A limited user: creating keys, setting and deleting values under this root fail.
 void RefuseWrites(HKEY root);
 // GetProcAddress finds no SetLayeredWindowAttributes.
@@ -83,7 +83,12 @@ void AddShortName(LPCWSTR shortPath, LPCWSTR path);
 // RealSleep is set.
 std::vector<DWORD> Sleeps();
 void RealSleep(bool real);
-// The nth Sleep call from now on (1 = the next) throws, to end an endless loop.
+// What ThrowOnSleep throws: the end of the process from outside (the user
+// ending the task, the end of the session), the only end of an endless loop.
+// It passes through the programs' frames, which have no cleanups: it is
+// thrown only where the programs hold nothing that must be freed.
+struct EndedFromOutside {};
+// The nth Sleep call from now on (1 = the next) throws EndedFromOutside.
 void ThrowOnSleep(int nth);
 // Called at every Sleep, before it returns (or throws); may be empty.
 void OnSleep(void (*hook)(DWORD milliseconds));

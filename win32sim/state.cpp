@@ -1,14 +1,14 @@
 #include "state.h"
 
 #include <atomic>
-#include <new>
+#include <cstdlib>
+#include <unordered_set>
 
 namespace sim::detail {
 
 namespace {
 std::atomic<int> gAllocationCountdown{0};
 std::atomic<int> gRegistryCountdown{0};
-std::atomic<int> gLiveArrays{0};
 
 // Counts one use down; true for the use that brings it from 1 to 0.
 bool TakeFault(std::atomic<int>& countdown)
@@ -19,6 +19,20 @@ bool TakeFault(std::atomic<int>& countdown)
             return current == 1;
     }
     return false;
+}
+
+// The live blocks of the process heap, kept over Reset: a test counts what an
+// operation left.
+std::mutex& HeapMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<void*>& HeapBlocks()
+{
+    static std::unordered_set<void*> blocks;
+    return blocks;
 }
 
 // Both constructed on first use, so that calls made during static
@@ -170,9 +184,10 @@ bool FaultPending()
     return gAllocationCountdown.load() > 0 || gRegistryCountdown.load() > 0;
 }
 
-int LiveArrayAllocations()
+int LiveHeapBlocks()
 {
-    return gLiveArrays.load();
+    const std::lock_guard<std::mutex> lock(HeapMutex());
+    return static_cast<int>(HeapBlocks().size());
 }
 
 void HideLayeredAttributes()
@@ -215,26 +230,45 @@ std::string Narrow(LPCWSTR text)
 
 }  // namespace sim
 
-// Array allocations are the programs' text buffers; FailAllocation makes one throw.
-void* operator new[](std::size_t size)
+namespace {
+// A handle of its own, so that a call on another heap is caught.
+const HANDLE kProcessHeap = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x4EA9));
+}  // namespace
+
+// The process heap holds the programs' text buffers; FailAllocation makes one
+// allocation answer null, as HeapAlloc does without HEAP_GENERATE_EXCEPTIONS.
+// Freeing a block that the heap never gave, or freeing it twice, stops the test.
+HANDLE WINAPI GetProcessHeap()
 {
+    return kProcessHeap;
+}
+
+LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    if (heap != kProcessHeap || flags != 0)
+        sim::detail::Unsupported("HeapAlloc other than of the process heap without flags");
     if (sim::detail::TakeAllocationFault())
-        throw std::bad_alloc();
-    void* pointer = ::operator new(size);
-    ++sim::detail::gLiveArrays;
-    return pointer;
+        return nullptr;
+    // At least one byte, so that every block has an address of its own.
+    void* const block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block == nullptr)
+        sim::detail::Unsupported("HeapAlloc beyond the host's memory");
+    const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());
+    (void)sim::detail::HeapBlocks().insert(block);
+    return block;
 }
 
-void operator delete[](void* pointer) noexcept
+BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block)
 {
-    if (pointer != nullptr)
-        --sim::detail::gLiveArrays;
-    ::operator delete(pointer);
-}
-
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    if (pointer != nullptr)
-        --sim::detail::gLiveArrays;
-    ::operator delete(pointer);
+    if (heap != kProcessHeap || flags != 0)
+        sim::detail::Unsupported("HeapFree other than of the process heap without flags");
+    if (block == nullptr)
+        return TRUE;
+    {
+        const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());
+        if (sim::detail::HeapBlocks().erase(block) == 0)
+            sim::detail::Unsupported("HeapFree of a block that is not live");
+    }
+    std::free(block);
+    return TRUE;
 }

@@ -66,12 +66,26 @@ protected:
         Store(L"General_Percents", L"40");
     }
 
-    static int RunDeriza() { return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT); }
+    // A repeating pass ends only from outside (sim::ThrowOnSleep); the process
+    // would then end with the count it had.
+    static int RunDeriza()
+    {
+        try {
+            return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
+        } catch (const sim::EndedFromOutside&) {
+            return SuccessCount;
+        }
+    }
 
+    // False also for a repeating pass, which ends only from outside.
     static bool RunGeneral()
     {
-        return ApplyGeneralOpacity(kSettingsKey, L"General_Enable", L"General_Percents",
-                                   L"General_Rate");
+        try {
+            return ApplyGeneralOpacity(kSettingsKey, L"General_Enable", L"General_Percents",
+                                       L"General_Rate");
+        } catch (const sim::EndedFromOutside&) {
+            return false;
+        }
     }
 
     // A top-level window left layered at kLeftoverAlpha by an earlier setting.
@@ -117,14 +131,14 @@ private:
     {
         sim::Reset();
         StartProcess(5, 1);
-        liveArrays = sim::LiveArrayAllocations();
+        liveBlocks = sim::LiveHeapBlocks();
     }
 
     // No key handle left open, no text left, nothing written to the store.
     void CheckWhatTheCaseLeft()
     {
         EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
-        EXPECT_EQ(sim::LiveArrayAllocations(), liveArrays) << "a text was not freed";
+        EXPECT_EQ(sim::LiveHeapBlocks(), liveBlocks) << "a text was not freed";
         for (const std::string& call : sim::CallLog()) {
             EXPECT_TRUE(call != "RegCreateKeyExW" && call != "RegSetValueExW" &&
                         call != "RegDeleteValueW")
@@ -132,7 +146,7 @@ private:
         }
     }
 
-    int liveArrays = 0;
+    int liveBlocks = 0;
 };
 
 }  // namespace applier_test

@@ -253,46 +253,15 @@ TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
         Store(L"General_Rate", L"0");
         Store(L"General_Percents", L"40");
         StartProcess(5, 1);
-        const int live = sim::LiveArrayAllocations();
+        const int live = sim::LiveHeapBlocks();
         sim::ThrowOnSleep(1);
         sim::FailAllocation(c->nth);
         EXPECT_FALSE(RunGeneral()) << "allocation " << c->nth;
         EXPECT_EQ(CountCalls("EnumWindows"), c->passes) << "allocation " << c->nth;
         EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(c->passes, 1000)) << "allocation " << c->nth;
-        EXPECT_EQ(sim::LiveArrayAllocations(), live) << "allocation " << c->nth;
+        EXPECT_EQ(sim::LiveHeapBlocks(), live) << "allocation " << c->nth;
         EXPECT_EQ(sim::OpenKeyCount(), 0) << "allocation " << c->nth;
     }
-}
-
-int gStyleReads = 0;
-
-// Each window's style is read once to see whether it is right already and once
-// to change it: the third read is the second window's first.
-void FaultAtSecondWindowsStyleRead(const char* name)
-{
-    if (std::string(name) == "GetWindowLongW" && ++gStyleReads == 3)
-        throw std::runtime_error("fault inside the pass");
-}
-
-TEST_F(ApplierGeneralTest, FaultOnOneWindowLeavesTheRestOfThePass)
-{
-    CreateDesktop();
-    Store(L"General_Enable", L"True");
-    Store(L"General_Rate", L"0");
-    Store(L"General_Percents", L"40");
-    gStyleReads = 0;
-    sim::OnCall(FaultAtSecondWindowsStyleRead);
-    sim::ClearCallLog();
-
-    EXPECT_TRUE(RunGeneral());
-    sim::OnCall(nullptr);
-    EXPECT_EQ(CountCalls("GetWindowLongW"), 2 * kOrdinaryWindows - 1);
-    EXPECT_EQ(SuccessCount, kOrdinaryWindows - 1);
-    // Most recent first: the second window that the pass reaches is the second
-    // ordinary window from the end.
-    EXPECT_EQ(Look(ordinary[2]), "alpha 102");
-    EXPECT_EQ(Look(ordinary[1]), "untouched");
-    EXPECT_EQ(Look(ordinary[0]), "alpha 102");
 }
 
 TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
@@ -312,11 +281,6 @@ TEST_F(ApplierGeneralTest, CallbackAlwaysAnswersTrue)
 
     sim::HideLayeredAttributes();
     EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
-    gStyleReads = 1;
-    sim::OnCall(FaultAtSecondWindowsStyleRead);
-    generalPercent = 100;
-    EXPECT_EQ(GeneralEnumProc(ordinary[2], 0), TRUE);
-    sim::OnCall(nullptr);
     EXPECT_EQ(SuccessCount, 2);
     EXPECT_EQ(Look(ordinary[2]), "untouched");
 }

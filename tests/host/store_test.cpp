@@ -71,7 +71,7 @@ TEST_F(StoreTest, AllocationFailureDuringReadAnswers255WithEmptyHolder)
         DWORD size = 0;
         sim::FailAllocation(nth);
         EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder),
-                  RegStatus::Unexpected);
+                  RegStatus::OutOfMemory);
         EXPECT_TRUE(holder.Empty());
         EXPECT_EQ(sim::OpenKeyCount(), 0);
     }

@@ -92,8 +92,8 @@ def guide_failures(data, version):
         return found + ['ReadMe.txt: no single line "English" that starts the English part']
     chinese, english = text.split(ENGLISH_HEADING)
     messages = message_texts()
-    if len(messages) != 3:
-        found.append('%s: %d messages read, expected 3' % (ERROR_BOX, len(messages)))
+    if len(messages) != 2:
+        found.append('%s: %d messages read, expected 2' % (ERROR_BOX, len(messages)))
     # A quotation may wrap where the guide's lines do: Chinese lines join with
     # nothing between them, English ones with a blank.
     parts = (('Chinese', re.sub(r'\r\n\s*', '', chinese), dialog_source.CHINESE,

@@ -68,7 +68,7 @@ void SettingsDialogTest::StartFresh()
     startMenu_ = shell.startMenu;
     dialog_ = nullptr;
     reportedBoxes_ = 0;
-    liveArraysAtStart_ = sim::LiveArrayAllocations();
+    liveBlocksAtStart_ = sim::LiveHeapBlocks();
 }
 
 void SettingsDialogTest::CheckWhatTheCaseLeft()
@@ -79,7 +79,7 @@ void SettingsDialogTest::CheckWhatTheCaseLeft()
     EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
         << "a value was written that is not REG_SZ text with one terminator";
     EXPECT_EQ(sim::MessageBoxes().size(), reportedBoxes_) << "something was reported to the user";
-    EXPECT_EQ(sim::LiveArrayAllocations(), liveArraysAtStart_) << "a text buffer was left";
+    EXPECT_EQ(sim::LiveHeapBlocks(), liveBlocksAtStart_) << "a text buffer was left";
     sim::FailAllocation(0);
     gSystemVersion = SystemVersion{5, 1};
     gEnglishTexts = false;

@@ -66,7 +66,7 @@ private:
     void StartFresh();
     void CheckWhatTheCaseLeft();
 
-    int liveArraysAtStart_ = 0;
+    int liveBlocksAtStart_ = 0;
     std::size_t reportedBoxes_ = 0;
 };
 

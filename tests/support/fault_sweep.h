@@ -26,7 +26,7 @@ struct Fault {
 struct Attempt {
     Fault fault;
     bool met;    // the operation made the call that was to fail
-    int result;  // what the operation answered, a bool as 0 or 1; -1 when a failure escaped it
+    int result;  // what the operation answered, a bool as 0 or 1
 };
 
 // The registry calls that sim::FailRegistryCall counts.
@@ -56,10 +56,10 @@ inline std::string Describe(const Fault& fault, const std::vector<std::string>& 
 
 // What every attempt must leave, whatever failed: no key handle open and no
 // text buffer more than before the operation.
-inline void ExpectNothingLeftOpen(int liveArraysBefore)
+inline void ExpectNothingLeftOpen(int liveBlocksBefore)
 {
     EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open";
-    EXPECT_EQ(sim::LiveArrayAllocations(), liveArraysBefore) << "a text buffer was left";
+    EXPECT_EQ(sim::LiveHeapBlocks(), liveBlocksBefore) << "a text buffer was left";
 }
 
 // Runs the operation once without a fault, then once for each registry call and
@@ -75,26 +75,19 @@ inline void Sweep(const std::string& operation, const std::function<void()>& pre
     constexpr int kMostCalls = 500;
     const auto attempt = [&](const Fault& fault) {
         prepare();
-        const int liveArraysBefore = sim::LiveArrayAllocations();
+        const int liveBlocksBefore = sim::LiveHeapBlocks();
         sim::ClearCallLog();
         if (fault.kind == Kind::Registry)
             sim::FailRegistryCall(fault.nth);
         else
             sim::FailAllocation(fault.nth);
-        int result = -1;
-        bool escaped = false;
-        try {
-            result = run();
-        } catch (...) {
-            escaped = true;
-        }
+        const int result = run();
         const bool met = fault.nth != 0 && !sim::FaultPending();
         sim::FailRegistryCall(0);
         sim::FailAllocation(0);
 
         SCOPED_TRACE(operation + ", " + Describe(fault, sim::CallLog()));
-        EXPECT_FALSE(escaped) << "a failure escaped the operation";
-        ExpectNothingLeftOpen(liveArraysBefore);
+        ExpectNothingLeftOpen(liveBlocksBefore);
         check(Attempt{fault, met, result});
         return met;
     };

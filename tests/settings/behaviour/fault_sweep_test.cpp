@@ -252,7 +252,10 @@ void MistvaneFaultSweep::SweepEveryOperation()
              EXPECT_EQ(a.result, ownBuffer ? 0 : 1);
          }},
         {"ToggleAutoStart off", nothing, [] { return ToggleAutoStart(); }, kAlwaysTrue},
-        {"WriteProductRecord", nothing, [] { return WriteProductRecord(); }, kAlwaysTrue},
+        {"WriteProductRecord", nothing, [] {
+             WriteProductRecord();
+             return 1;
+         }, kAlwaysTrue},
     };
     for (const auto& c : commands) {
         std::string unfailed;

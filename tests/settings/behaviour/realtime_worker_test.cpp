@@ -389,21 +389,6 @@ TEST_F(RealTimeWorkerTest, StopRequestEndsTheIdleWaitByTheWorkersEvent)
     EXPECT_EQ(sim::Sleeps().size(), 2u);
 }
 
-TEST_F(RealTimeWorkerTest, FailureEscapingAPassEndsTheWorkerQuietly)
-{
-    sim::ThrowOnSleep(2);
-    {
-        Worker worker;
-        ASSERT_TRUE(worker.Join());
-    }
-    EXPECT_EQ(sim::Sleeps().size(), 2u);
-    // Nothing serves the flags any more.
-    RealTimeOn();
-    Slide(gControls.IDC_TASKBAR_SLIDER, 20);
-    EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
-    EXPECT_EQ(Alpha(taskbar_), -1);
-}
-
 // A drag at full speed beside a worker that really sleeps: the window ends at the
 // drag's last position, and nothing is reported by the thread checker.
 TEST_F(RealTimeWorkerTest, DragBesideARunningWorkerEndsAtItsLastPosition)

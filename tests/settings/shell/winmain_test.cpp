@@ -23,7 +23,6 @@ namespace {
 
 const char kStartError[] = "Haze Overdeck 启动出错！";
 const char kVersionError[] = "请在 Windows 5.x 下运行 Haze Overdeck！";
-const char kUnknownError[] = "Haze Overdeck 出现未知错误！";
 
 bool gDialogWasVisible = false;
 std::string gGroupText;
@@ -363,47 +362,25 @@ TEST_F(WinMainTest, RegistersTheShellsMessageOnceBeforeTheDialogAndAnswersItInTh
     EXPECT_EQ(alpha, 179);
 }
 
-TEST_F(WinMainTest, AFailureRaisedInsideShowsTheUnknownErrorAndExitsWith0)
-{
-    sim::OnCall([](const char* name) {
-        if (std::string(name) == "UpdateWindow")
-            throw std::runtime_error("a failure inside the start");
-    });
-    EXPECT_EQ(Run(), 0);
-    ExpectOneBox(kUnknownError);
-    EXPECT_FALSE(Called("CreateThread"));
-}
-
-void ThrowAtUpdateWindow(const char* name)
-{
-    if (std::string(name) == "UpdateWindow")
-        throw std::runtime_error("a failure inside the start");
-}
-
 TEST_F(WinMainTest, EveryBoxIsEnglishWhereTheTextsAreEnglish)
 {
     const struct {
         const char* name;
         SystemVersion version;
         int missingId;  // as Fresh takes it
-        void (*hook)(const char*);
         const char* text;
     } cases[] = {
-        {"the version refusal", {6, 0}, 0, nullptr,
+        {"the version refusal", {6, 0}, 0,
          "Haze Overdeck runs on Windows 2000, XP and Server 2003 only."},
-        {"no template", {5, 1}, -1, nullptr, "Haze Overdeck could not start."},
-        {"a control missing", {5, 1}, IDC_APPLY_NOW, nullptr, "Haze Overdeck could not start."},
-        {"a failure raised inside", {5, 1}, 0, ThrowAtUpdateWindow,
-         "Haze Overdeck met an unexpected error."},
+        {"no template", {5, 1}, -1, "Haze Overdeck could not start."},
+        {"a control missing", {5, 1}, IDC_APPLY_NOW, "Haze Overdeck could not start."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh(c.missingId);
         gEnglishTexts = true;
         gSystemVersion = c.version;
-        sim::OnCall(c.hook);
         EXPECT_EQ(Run(), 0);
-        sim::OnCall(nullptr);
         const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(sim::Narrow(boxes[0].text), c.text);

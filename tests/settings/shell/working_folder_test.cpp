@@ -17,11 +17,11 @@ protected:
     void SetUp() override
     {
         sim::Reset();
-        liveBefore_ = sim::LiveArrayAllocations();
+        liveBefore_ = sim::LiveHeapBlocks();
     }
     void TearDown() override
     {
-        EXPECT_EQ(sim::LiveArrayAllocations(), liveBefore_) << "a text buffer was not freed";
+        EXPECT_EQ(sim::LiveHeapBlocks(), liveBefore_) << "a text buffer was not freed";
     }
 
 private:
@@ -65,7 +65,7 @@ TEST_F(WorkingFolderTest, FolderIsTheProgramFilesWithItsBackslashAndTheApplierFo
         EXPECT_EQ(sim::Narrow(folder.Text()), sim::Narrow(c.folder));
 
         TextHolder path;
-        ASSERT_TRUE(BuildApplierPath(path));
+        ASSERT_EQ(BuildApplierPath(path), Answer::Yes);
         ASSERT_FALSE(path.Empty());
         EXPECT_EQ(sim::Narrow(path.Text()), sim::Narrow(c.applier));
     }
@@ -90,26 +90,31 @@ TEST_F(WorkingFolderTest, NoUsableFolderGivesFalseAndNull)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (bool (*make)(TextHolder&) : {GetWorkingFolder, BuildApplierPath}) {
-            // The holder holds a text before, which the failure must not leave.
-            sim::Reset();
-            TextHolder text;
-            (void)text.Allocate(1);
-            c.arrange();
-            EXPECT_FALSE(make(text));
-            EXPECT_TRUE(text.Empty());
-        }
+        // The holder holds a text before, which the failure must not leave.
+        sim::Reset();
+        TextHolder folder;
+        (void)folder.Allocate(1);
+        c.arrange();
+        EXPECT_FALSE(GetWorkingFolder(folder));
+        EXPECT_TRUE(folder.Empty());
+
+        sim::Reset();
+        TextHolder path;
+        (void)path.Allocate(1);
+        c.arrange();
+        EXPECT_EQ(BuildApplierPath(path), Answer::No);
+        EXPECT_TRUE(path.Empty());
     }
 }
 
 TEST_F(WorkingFolderTest, NoMemoryForThePathFreesTheFolderAndEndsTheCaller)
 {
-    const int live = sim::LiveArrayAllocations();
+    const int live = sim::LiveHeapBlocks();
     sim::FailAllocation(2);  // the folder is the first buffer, the path the second
     TextHolder path;
-    EXPECT_THROW(BuildApplierPath(path), std::bad_alloc);
+    EXPECT_EQ(BuildApplierPath(path), Answer::OutOfMemory);
     EXPECT_TRUE(path.Empty());
-    EXPECT_EQ(sim::LiveArrayAllocations(), live);
+    EXPECT_EQ(sim::LiveHeapBlocks(), live);
 }
 
 TEST_F(WorkingFolderTest, ThePathFollowsTheProgramFileAndNotTheCurrentDirectory)
@@ -119,7 +124,7 @@ TEST_F(WorkingFolderTest, ThePathFollowsTheProgramFileAndNotTheCurrentDirectory)
         SCOPED_TRACE(sim::Narrow(directory));
         sim::SetCurrentDirectory(directory);
         TextHolder path;
-        ASSERT_TRUE(BuildApplierPath(path));
+        ASSERT_EQ(BuildApplierPath(path), Answer::Yes);
         EXPECT_EQ(sim::Narrow(path.Text()), "E:\\Haze\\Deriza.exe");
     }
 }
