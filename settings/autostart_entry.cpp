@@ -25,35 +25,15 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 
 }  // namespace
 
-Answer ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path)
+bool ReadAutoStartEntry(Hive hive, TextHolder& text)
 {
-    path.Release();
-    if (!ReadStoredText(hive, kRunKey, kAutoStartValue, text))
-        return Answer::No;
-    // The quotation marks only keep blanks from splitting the name; what
-    // follows the closing one would be the program's arguments.
-    LPCWSTR const entry = text.Text();
-    const bool quoted = entry[0] == L'"';
-    LPCWSTR const start = quoted ? entry + 1 : entry;
-    std::size_t length = 0;
-    while (start[length] != L'\0' && !(quoted && start[length] == L'"'))
-        ++length;
-    WCHAR* const named = path.Allocate(length + 1);
-    if (named == nullptr) {
-        text.Release();
-        return Answer::OutOfMemory;
-    }
-    for (std::size_t i = 0; i < length; ++i)
-        named[i] = start[i];
-    named[length] = L'\0';
-    text.Release();
-    return Answer::Yes;
+    return ReadStoredText(hive, kRunKey, kAutoStartValue, text);
 }
 
 bool AutoStartEntryPresent(TextHolder& text)
 {
     for (const Hive hive : kAutoStartHives) {
-        const bool present = ReadStoredText(hive, kRunKey, kAutoStartValue, text);
+        const bool present = ReadAutoStartEntry(hive, text);
         text.Release();
         if (present)
             return true;

@@ -11,12 +11,9 @@
 // Where an entry may stand, the machine-wide one first.
 inline constexpr Hive kAutoStartHives[] = {Hive::Machine, Hive::User};
 
-// Yes when the entry in `hive` is there, with the path of the file that it
-// names in `path`: the text within its quotation marks, or the whole text of
-// a bare entry, as earlier releases wrote it. No (also when the store could
-// not read it) or OutOfMemory with `path` empty. `text` is the caller's read
-// buffer, empty afterwards.
-Answer ReadAutoStartPath(Hive hive, TextHolder& text, TextHolder& path);
+// True when the entry in `hive` is there, with its text, as it is stored, in
+// `text`; false with `text` untouched.
+bool ReadAutoStartEntry(Hive hive, TextHolder& text);
 
 // True when an entry is there in either hive, whatever it holds; `text` is
 // empty afterwards.

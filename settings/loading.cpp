@@ -3,6 +3,7 @@
 #include "autostart_entry.h"
 #include "commands.h"
 #include "control_handles.h"
+#include "entry_readings.h"
 #include "percent_text.h"
 #include "settings_state.h"
 #include "store.h"
@@ -84,24 +85,25 @@ void DisableStartMenu(PercentText& percentBuffer)
     (void)ShowWindow(gControls.IDC_STARTMENU_UNSUPPORTED, SW_SHOW);
 }
 
-// An entry is judged by the file that it names, so that the loading never
-// points it at a file that the user did not choose and never removes another
-// install's entry. One that names the applier beside the program, or a file
-// that has gone (a folder moved or renamed), is rewritten to the applier
-// beside the program where there is one, and removed where there is none; one
-// that names any other file that exists is left as it is.
+// An entry is judged by the files that it may start, so that the loading
+// never points it at a file that the user did not choose and never removes
+// another install's entry. One that names the applier beside the program, in
+// any reading, is rewritten to the applier where it is there and removed where
+// it is not. So is one whose file has surely gone (a folder moved or renamed).
+// Any other entry is left as it is: one for another file that is there, a
+// bare name that the shell looks for in its own folders, or one with
+// environment strings, which may name another file for another user.
 // False, here and in the two below, only when memory ran out.
 bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, TextHolder& text)
 {
-    TextHolder named;
-    const Answer entry = ReadAutoStartPath(hive, text, named);
-    if (entry != Answer::Yes)
-        return entry != Answer::OutOfMemory;
-    if (PathFileExistsW(named.Text())) {
-        const Answer own = SameFile(named.Text(), applierPath);
-        if (own != Answer::Yes)
-            return own != Answer::OutOfMemory;
-    }
+    if (!ReadAutoStartEntry(hive, text))
+        return true;
+    Answer replaced = EntryNamesFile(text.Text(), applierPath);
+    if (replaced == Answer::No)
+        replaced = EntryFileGone(text.Text());
+    text.Release();
+    if (replaced != Answer::Yes)
+        return replaced != Answer::OutOfMemory;
     if (applierThere)
         return WriteAutoStartEntry(hive, applierPath) != Answer::OutOfMemory;
     (void)RemoveAutoStartEntry(hive);
@@ -112,18 +114,14 @@ bool JudgeAutoStartEntry(Hive hive, LPCWSTR applierPath, bool applierThere, Text
 // log-on; the machine-wide one serves this user too.
 bool RemoveDuplicateUserEntry(TextHolder& text)
 {
-    TextHolder machinePath;
-    TextHolder userPath;
-    const Answer machineWide = ReadAutoStartPath(Hive::Machine, text, machinePath);
-    if (machineWide != Answer::Yes)
-        return machineWide != Answer::OutOfMemory;
-    const Answer own = ReadAutoStartPath(Hive::User, text, userPath);
-    if (own != Answer::Yes)
-        return own != Answer::OutOfMemory;
-    const Answer same = SameFile(machinePath.Text(), userPath.Text());
-    if (same == Answer::Yes)
+    TextHolder machineEntry;
+    if (!ReadAutoStartEntry(Hive::Machine, machineEntry) || !ReadAutoStartEntry(Hive::User, text))
+        return true;
+    const Answer shared = EntriesShareFile(machineEntry.Text(), text.Text());
+    text.Release();
+    if (shared == Answer::Yes)
         (void)RemoveAutoStartEntry(Hive::User);
-    return same != Answer::OutOfMemory;
+    return shared != Answer::OutOfMemory;
 }
 
 // Without a folder nothing can be judged, and the entries stay as they are.

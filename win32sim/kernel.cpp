@@ -1,5 +1,6 @@
 // KERNEL32 and SHLWAPI functions: system version, current directory, the
-// program file's name, Sleep, file existence and long file names.
+// program file's name, Sleep, file existence, attributes and long file
+// names, and environment strings.
 #include "state.h"
 
 #include <atomic>
@@ -98,6 +99,8 @@ void WINAPI Sleep(DWORD milliseconds)
 
 namespace {
 
+enum class PathKind { None, File, Folder };
+
 // The file's path as AddFile gave it, for that path or another name of the
 // file, letter case ignored; false when there is no such file. The running
 // program's own file is there too. The caller holds the state's mutex.
@@ -120,6 +123,70 @@ bool FindFile(const State& state, const std::u16string& wanted, std::u16string* 
     return false;
 }
 
+// True when `path` lies in the folder `folder`, and then that folder's path as
+// `path` spells it.
+bool LiesIn(const std::u16string& path, const std::u16string& folder, std::u16string* found)
+{
+    if (folder.empty() || path.size() <= folder.size() || path[folder.size()] != u'\\')
+        return false;
+    const std::u16string head = path.substr(0, folder.size());
+    if (!SameName(head, folder))
+        return false;
+    *found = head;
+    return true;
+}
+
+// A folder that AddFolder gave, or one that holds a file or folder that is
+// there: a file's folders exist on Windows as surely as the file. A folder may
+// be asked for with a trailing backslash.
+bool FindFolder(const State& state, std::u16string wanted, std::u16string* folder)
+{
+    if (!wanted.empty() && wanted.back() == u'\\')
+        wanted.pop_back();
+    for (const std::u16string& path : state.folders) {
+        if (SameName(wanted, path)) {
+            *folder = path;
+            return true;
+        }
+    }
+    if (LiesIn(state.moduleFileName, wanted, folder))
+        return true;
+    for (const std::u16string& path : state.files) {
+        if (LiesIn(path, wanted, folder))
+            return true;
+    }
+    for (const std::u16string& path : state.folders) {
+        if (LiesIn(path, wanted, folder))
+            return true;
+    }
+    return false;
+}
+
+PathKind FindPath(const State& state, const std::u16string& wanted, std::u16string* found)
+{
+    if (FindFile(state, wanted, found))
+        return PathKind::File;
+    if (FindFolder(state, wanted, found))
+        return PathKind::Folder;
+    return PathKind::None;
+}
+
+// The text at `start`, which is a percent sign, up to the next percent sign:
+// the value of the name between them where it is set, else that text as it
+// stands; false, with nothing taken, where no percent sign follows.
+bool ExpandOne(const State& state, const std::u16string& text, std::size_t start,
+               std::u16string* expanded, std::size_t* length)
+{
+    const std::size_t end = text.find(u'%', start + 1);
+    if (end == std::u16string::npos)
+        return false;
+    *length = end - start + 1;
+    const auto variable = state.environment.find(text.substr(start + 1, end - start - 1));
+    *expanded = variable != state.environment.end() ? variable->second
+                                                     : text.substr(start, *length);
+    return true;
+}
+
 }  // namespace
 
 BOOL WINAPI PathFileExistsW(LPCWSTR path)
@@ -127,8 +194,26 @@ BOOL WINAPI PathFileExistsW(LPCWSTR path)
     if (Enter("PathFileExistsW"))
         return FALSE;
     const LockedState state;
-    std::u16string file;
-    return FindFile(state, ToU16(path), &file) ? TRUE : FALSE;
+    std::u16string found;
+    return FindPath(state, ToU16(path), &found) != PathKind::None ? TRUE : FALSE;
+}
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR path)
+{
+    if (Enter("GetFileAttributesW"))
+        return INVALID_FILE_ATTRIBUTES;
+    const LockedState state;
+    std::u16string found;
+    switch (FindPath(state, ToU16(path), &found)) {
+    case PathKind::File:
+        // What a file copied in or written gets; no program relies on it.
+        return FILE_ATTRIBUTE_ARCHIVE;
+    case PathKind::Folder:
+        return FILE_ATTRIBUTE_DIRECTORY;
+    case PathKind::None:
+        break;
+    }
+    return INVALID_FILE_ATTRIBUTES;
 }
 
 DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
@@ -138,7 +223,7 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
     const LockedState state;
     std::u16string file;
     // Windows fails for a path that names nothing.
-    if (!FindFile(state, ToU16(shortPath), &file))
+    if (FindPath(state, ToU16(shortPath), &file) == PathKind::None)
         return 0;
     // A buffer that is too small gets nothing; the answer is the length
     // needed, terminator included.
@@ -146,6 +231,34 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
         return static_cast<DWORD>(file.size() + 1);
     std::memcpy(longPath, file.c_str(), 2 * (file.size() + 1));
     return static_cast<DWORD>(file.size());
+}
+
+DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
+{
+    if (Enter("ExpandEnvironmentStringsW"))
+        return 0;
+    const LockedState state;
+    const std::u16string text = ToU16(source);
+    // A name that is not set stays as it is written, percent signs and all, and
+    // the text after its closing percent sign is read afresh.
+    std::u16string expanded;
+    for (std::size_t i = 0; i < text.size();) {
+        std::u16string value;
+        std::size_t length = 0;
+        if (text[i] == u'%' && ExpandOne(state, text, i, &value, &length)) {
+            expanded += value;
+            i += length;
+        } else {
+            expanded += text[i];
+            ++i;
+        }
+    }
+    // The answer counts the terminator; a buffer that is too small gets
+    // nothing that is relied on, and the answer is the size needed.
+    const DWORD needed = static_cast<DWORD>(expanded.size() + 1);
+    if (destination != nullptr && needed <= size)
+        std::memcpy(destination, expanded.c_str(), 2 * static_cast<std::size_t>(needed));
+    return needed;
 }
 
 namespace sim {
@@ -167,6 +280,18 @@ void AddFile(LPCWSTR path)
 {
     const LockedState state;
     state->files.push_back(ToU16(path));
+}
+
+void AddFolder(LPCWSTR path)
+{
+    const LockedState state;
+    state->folders.push_back(ToU16(path));
+}
+
+void SetEnvironmentString(LPCWSTR name, LPCWSTR value)
+{
+    const LockedState state;
+    state->environment[ToU16(name)] = ToU16(value);
 }
 
 void SetModuleFileName(LPCWSTR path)

@@ -66,6 +66,13 @@ void SetLanguages(LANGID uiLanguage, LANGID userLanguage);
 void HideUiLanguage();
 void SetCurrentDirectory(LPCWSTR directory);
 void AddFile(LPCWSTR path);
+// A folder, empty or not; the folders that hold a file or folder that is there
+// exist without it.
+void AddFolder(LPCWSTR path);
+// Sets an environment string of the process, as ExpandEnvironmentStringsW
+// expands it. After Reset: SystemDrive C:, SystemRoot C:\WINDOWS and
+// USERPROFILE C:\Documents and Settings\Haze.
+void SetEnvironmentString(LPCWSTR name, LPCWSTR value);
 // The path of the program file, as GetModuleFileNameW(NULL, ...) answers it.
 void SetModuleFileName(LPCWSTR path);
 // Another name of a file that AddFile put in place, such as its 8.3 path:

@@ -81,8 +81,15 @@ struct State {
     std::u16string currentDirectory = u"C:\\Tools";
     std::u16string moduleFileName = u"C:\\Tools\\Mistvane.exe";
     std::vector<std::u16string> files;
+    std::vector<std::u16string> folders;
     // Other names of files: an 8.3 path, and the file's path as AddFile gave it.
     std::vector<std::pair<std::u16string, std::u16string>> shortNames;
+    // The environment strings of the process, each name once.
+    std::map<std::u16string, std::u16string, NoCaseLess> environment = {
+        {u"SystemDrive", u"C:"},
+        {u"SystemRoot", u"C:\\WINDOWS"},
+        {u"USERPROFILE", u"C:\\Documents and Settings\\Haze"},
+    };
     std::vector<DWORD> sleeps;
     bool realSleep = false;
     int throwOnSleep = 0;

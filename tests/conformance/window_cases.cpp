@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <string>
@@ -277,6 +278,82 @@ void LongPathNameCases()
             "a path that names nothing: 0");
 }
 
+// The program file is a file and its folder a folder, with and without a
+// trailing backslash; a path that names nothing has no attributes.
+void FileAttributeCases()
+{
+    WCHAR program[kNameUnits];
+    const DWORD length = GetModuleFileNameW(nullptr, program, kNameUnits);
+    CONFORM(length != 0 && length < kNameUnits, "the program file's name");
+    if (length == 0 || length >= kNameUnits)
+        return;
+    const DWORD file = GetFileAttributesW(program);
+    CONFORM(file != INVALID_FILE_ATTRIBUTES && (file & FILE_ATTRIBUTE_DIRECTORY) == 0,
+            "the program file: a file, got " + std::to_string(file));
+
+    // The folder, cut after its last backslash and then before it.
+    DWORD cut = length;
+    while (cut > 0 && program[cut - 1] != L'\\')
+        --cut;
+    CONFORM(cut > 3, "a program file in a folder below the root");
+    if (cut <= 3)
+        return;
+    program[cut] = L'\0';
+    const DWORD withBackslash = GetFileAttributesW(program);
+    CONFORM(withBackslash != INVALID_FILE_ATTRIBUTES &&
+                (withBackslash & FILE_ATTRIBUTE_DIRECTORY) != 0,
+            "its folder with a trailing backslash: a folder, got " + std::to_string(withBackslash));
+    program[cut - 1] = L'\0';
+    const DWORD bare = GetFileAttributesW(program);
+    CONFORM(bare != INVALID_FILE_ATTRIBUTES && (bare & FILE_ATTRIBUTE_DIRECTORY) != 0,
+            "its folder: a folder, got " + std::to_string(bare));
+    CONFORM(PathFileExistsW(program), "its folder exists for PathFileExistsW");
+
+    CONFORM(GetFileAttributesW(L"C:\\no such folder\\no such file.exe") == INVALID_FILE_ATTRIBUTES,
+            "a path that names nothing");
+}
+
+// The size first, then the text: set names in any letter case are expanded,
+// and the text between two percent signs that is no set name stays as it is
+// written.
+void EnvironmentCases()
+{
+    const struct {
+        LPCWSTR source;
+        LPCWSTR expanded;
+    } cases[] = {
+        {L"%SystemDrive%\\other\\Deriza.exe", L"C:\\other\\Deriza.exe"},
+        {L"%systemdrive%", L"C:"},
+        {L"\"%SystemDrive%\\a b.exe\" /x", L"\"C:\\a b.exe\" /x"},
+        {L"%HazeConformanceUnset%\\x.exe", L"%HazeConformanceUnset%\\x.exe"},
+        // " of " is taken for a name, and the text after its closing sign
+        // is read afresh.
+        {L"50% of %SystemDrive%", L"50% of %SystemDrive%"},
+        {L"%HazeConformanceUnset%%SystemDrive%", L"%HazeConformanceUnset%C:"},
+        {L"no percent sign", L"no percent sign"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "\"" + Text(c.source, TextLength(c.source)) + "\"";
+        const DWORD wanted = static_cast<DWORD>(TextLength(c.expanded) + 1);
+        const DWORD needed = ExpandEnvironmentStringsW(c.source, nullptr, 0);
+        CONFORM(needed == wanted, what + ": no buffer: the size with the terminator, " +
+                                      std::to_string(wanted) + ", got " + std::to_string(needed));
+        std::vector<WCHAR> exact(wanted, L'x');
+        const DWORD written = ExpandEnvironmentStringsW(c.source, exact.data(), wanted);
+        CONFORM(written == wanted, what + ": a buffer of that size: the same count, got " +
+                                       std::to_string(written));
+        CONFORM(SameText(exact.data(), c.expanded),
+                what + ": expanded, got " + Text(exact.data(), exact.size()));
+        if (wanted > 1) {
+            std::vector<WCHAR> small(wanted - 1, L'x');
+            const DWORD answer = ExpandEnvironmentStringsW(c.source, small.data(), wanted - 1);
+            CONFORM(answer == wanted, what + ": a buffer one too small: the size needed, got " +
+                                          std::to_string(answer));
+        }
+    }
+}
+
 struct Seen {
     HWND first;
     HWND second;
@@ -333,5 +410,7 @@ void RunWindowConformance()
     CurrentDirectoryCases();
     ModuleFileNameCases();
     LongPathNameCases();
+    FileAttributeCases();
+    EnvironmentCases();
     EnumerationCases();
 }

@@ -245,7 +245,7 @@ TEST_F(CommandsTest, RecommendedAndRestoreSetStoreShowAndApplyBothTargets)
             Store(L"StartMenu_Enable", c.on ? L"False" : L"True");
             Store(L"RealTime_Enable", L"True");
             sim::AddFile(L"C:\\Tools\\Deriza.exe");
-            sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
+            sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
         }));
         (void)ApplyOpacityToClass(L"Shell_TrayWnd", 10);
         (void)ApplyOpacityToClass(L"DV2ControlHost", 20);
@@ -376,7 +376,7 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         {"removal refused",
          [] {
              sim::AddFile(L"C:\\Tools\\Deriza.exe");
-             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
+             sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
          },
          [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }, true, quoted, kAbsent},
         {"write refused: this user's own entry", [] {},

@@ -8,6 +8,7 @@
 #include "store.h"
 #include "system_version.h"
 #include "target_names.h"
+#include "text.h"
 #include "ui_language.h"
 
 #include <cstddef>
@@ -240,6 +241,7 @@ struct AutoStartCase {
     LPCWSTR userEntryBefore = nullptr;  // this user's own entry; null: none
     std::string userEntryAfter = kAbsent;
     bool limited = false;  // the machine-wide hive refuses changes
+    DWORD entryType = REG_SZ;  // of the machine-wide entry before
 };
 
 const std::string kQuotedApplier = "\"C:\\Tools\\Deriza.exe\"";
@@ -248,6 +250,18 @@ const WCHAR kForeign[] = L"D:\\Other\\Deriza.exe";
 const WCHAR kQuotedForeign[] = L"\"D:\\Other\\Deriza.exe\"";
 // The 8.3 path of the applier beside the program.
 const WCHAR kShortApplier[] = L"C:\\TOOLS~1\\DERIZA~1.EXE";
+// The applier of another install, as a machine with two installs has it.
+const WCHAR kOtherInstall[] = L"C:\\other\\Deriza.exe";
+const WCHAR kOtherWithArgument[] = L"C:\\other\\Deriza.exe /quiet";
+const WCHAR kOtherExpanding[] = L"%SystemDrive%\\other\\Deriza.exe";
+const WCHAR kOtherAfterBlank[] = L" \"C:\\other\\Deriza.exe\"";
+const WCHAR kOtherStrayQuote[] = L"\"C:\\other\\Deriza.exe\" /quiet\"";
+// Looked for by the shell in its own folders.
+const WCHAR kBareName[] = L"Deriza.exe";
+// Another file for each user who logs on.
+const WCHAR kInEachProfile[] = L"%USERPROFILE%\\Haze\\Deriza.exe";
+// The first part names folders, D:\Haze and D:\Haze.exe, not files.
+const WCHAR kFirstPartAFolder[] = L"D:\\Haze Old\\Deriza.exe";
 
 const AutoStartCase kAutoStartCases[] = {
     {"file missing, entry elsewhere", true, 0, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
@@ -263,7 +277,8 @@ const AutoStartCase kAutoStartCases[] = {
     {"file there, entry by its 8.3 path", true, 0, true, kShortApplier, kQuotedApplier, true, true},
     {"file there, entry quoted without its closing mark", true, 0, true,
      L"\"D:\\Old\\Deriza.exe", kQuotedApplier, true, true},
-    {"file there, entry empty", true, 0, true, L"", kQuotedApplier, true, true},
+    // Names no file that could be judged: it stays, and counts as an entry.
+    {"file there, entry empty", true, 0, true, L"", "", true, true},
     {"file there, no entry", true, 0, true, nullptr, kAbsent, false, true},
     {"file there, entry for another existing file", true, 0, true, kForeign,
      sim::Narrow(kForeign), true, true},
@@ -279,6 +294,46 @@ const AutoStartCase kAutoStartCases[] = {
      "\"" + sim::Narrow(DirectoryOf(kLongestStartableDirectory)) + "\\Deriza.exe\"", true, true},
     {"path of 260 characters, file there, entry elsewhere", true, kLongestStartableDirectory + 1, true,
      L"D:\\Old\\Deriza.exe", kAbsent, false, false},
+    // Another install's entry, in the forms that a shell reads as its file.
+    {"file there, another install's entry with an argument", true, 0, true, kOtherWithArgument,
+     sim::Narrow(kOtherWithArgument), true, true},
+    {"file missing, another install's entry with an argument", true, 0, false, kOtherWithArgument,
+     sim::Narrow(kOtherWithArgument), true, false},
+    {"file there, another install's entry with environment strings", true, 0, true,
+     kOtherExpanding, sim::Narrow(kOtherExpanding), true, true, nullptr, kAbsent, false,
+     REG_EXPAND_SZ},
+    {"file missing, another install's entry with environment strings", true, 0, false,
+     kOtherExpanding, sim::Narrow(kOtherExpanding), true, false, nullptr, kAbsent, false,
+     REG_EXPAND_SZ},
+    {"file there, another install's entry after a blank", true, 0, true, kOtherAfterBlank,
+     sim::Narrow(kOtherAfterBlank), true, true},
+    {"file missing, another install's entry after a blank", true, 0, false, kOtherAfterBlank,
+     sim::Narrow(kOtherAfterBlank), true, false},
+    {"file there, another install's entry with a stray quotation mark", true, 0, true,
+     kOtherStrayQuote, sim::Narrow(kOtherStrayQuote), true, true},
+    // Whatever the shell finds by them, these are not the loading's to change.
+    {"file there, a bare name", true, 0, true, kBareName, sim::Narrow(kBareName), true, true},
+    {"file missing, a bare name", true, 0, false, kBareName, sim::Narrow(kBareName), true, false},
+    {"file there, an entry in each user's profile", true, 0, true, kInEachProfile,
+     sim::Narrow(kInEachProfile), true, true},
+    {"file missing, an entry in each user's profile", true, 0, false, kInEachProfile,
+     sim::Narrow(kInEachProfile), true, false},
+    // The program's own entry in other forms.
+    {"file there, own entry unquoted with an argument", true, 0, true,
+     L"C:\\Tools\\Deriza.exe /quiet", kQuotedApplier, true, true},
+    {"file missing, own entry unquoted with an argument", true, 0, false,
+     L"C:\\Tools\\Deriza.exe /quiet", kAbsent, false, false},
+    {"file there, own entry with environment strings", true, 0, true,
+     L"%SystemDrive%\\Tools\\Deriza.exe", kQuotedApplier, true, true, nullptr, kAbsent, false,
+     REG_EXPAND_SZ},
+    {"file missing, own entry with environment strings", true, 0, false,
+     L"%SystemDrive%\\Tools\\Deriza.exe", kAbsent, false, false, nullptr, kAbsent, false,
+     REG_EXPAND_SZ},
+    // A folder is not a file that could be started.
+    {"file there, entry whose first part names a folder", true, 0, true, kFirstPartAFolder,
+     kQuotedApplier, true, true},
+    {"file missing, entry whose first part names a folder", true, 0, false, kFirstPartAFolder,
+     kAbsent, false, false},
     // A limited user: the machine-wide entry stays, and the box shows it.
     {"limited, file missing, entry for it", true, 0, false, L"\"C:\\Tools\\Deriza.exe\"",
      kQuotedApplier, true, false, nullptr, kAbsent, true},
@@ -311,6 +366,14 @@ const AutoStartCase kAutoStartCases[] = {
     {"limited, file there, both for it", true, 0, true, L"C:\\Tools\\Deriza.exe",
      "C:\\Tools\\Deriza.exe", true, true, L"C:\\Tools\\Deriza.exe", kAbsent, true},
 };
+
+// The machine-wide entry, as the text `entry` and its terminator.
+void SetEntry(LPCWSTR entry, DWORD type)
+{
+    const BYTE* const begin = reinterpret_cast<const BYTE*>(entry);
+    const std::vector<BYTE> bytes(begin, begin + 2 * (TextLength(entry) + 1));
+    sim::SetValue(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", type, bytes);
+}
 
 // What a program ended just after the legacy value's removal would leave.
 std::string gTaskbarPercentsAtFirstRemoval;
@@ -368,8 +431,11 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
                 sim::AddShortName(kShortApplier, L"C:\\Tools\\Deriza.exe");
             }
             sim::AddFile(kForeign);
+            sim::AddFile(kOtherInstall);
+            sim::AddFolder(L"D:\\Haze");
+            sim::AddFolder(L"D:\\Haze.exe");
             if (c.entryBefore != nullptr)
-                sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", c.entryBefore);
+                SetEntry(c.entryBefore, c.entryType);
             if (c.userEntryBefore != nullptr)
                 sim::SetString(HKEY_CURRENT_USER, kRunKey, L"Mistvane", c.userEntryBefore);
             if (!c.folderAvailable)
@@ -379,6 +445,14 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
         }));
 
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        // One that is left keeps its type; a rewritten one is plain text.
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+        if (c.entryBefore != nullptr &&
+            sim::GetValue(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", &type, &bytes)) {
+            EXPECT_EQ(type, c.entryAfter == sim::Narrow(c.entryBefore) ? c.entryType
+                                                                         : DWORD{REG_SZ});
+        }
         EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
         EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
         EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.checked);
@@ -400,7 +474,7 @@ TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
     ASSERT_TRUE(Reopen([] {
         PlaceProgramIn(u"C:");
         sim::AddFile(L"C:\\Deriza.exe");
-        sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"x");
+        sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", L"D:\\Old\\Deriza.exe");
     }));
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Deriza.exe\"");
 }
@@ -456,12 +530,14 @@ TEST_F(LoadingTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
 {
     // With the applier there and an entry for a file that has gone, the
     // loading takes in turn: the percent buffer, the working folder, the
-    // applier path, the entry's read buffer, the path that the entry names,
-    // the quoted entry that replaces it, then the machine-wide entry's read
-    // buffer and its path for the check against this user's entry, and last
-    // the read buffer that tells the box. The folder and the reads are the
-    // folder's and the store's own failures, answered as "no folder" and "not
-    // there"; the others end the loading.
+    // applier path, the entry's read buffer, the buffer of the names that the
+    // entry may start and the applier's long form to compare them with, the
+    // names' buffer again to look for a file that is there, the quoted entry
+    // that replaces it, then the machine-wide entry's read buffer for the
+    // check against this user's entry, and last the read buffer that tells
+    // the box. The folder and the reads are the folder's and the store's own
+    // failures, answered as "no folder" and "not there"; the others end the
+    // loading.
     const struct {
         int nth;
         bool result;
@@ -475,10 +551,11 @@ TEST_F(LoadingTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
         {4, true, true, true, "D:\\Old\\Deriza.exe"},
         {5, false, false, true, "D:\\Old\\Deriza.exe"},
         {6, false, false, true, "D:\\Old\\Deriza.exe"},
-        {7, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
-        {8, false, false, true, "\"C:\\Tools\\Deriza.exe\""},
-        {9, true, false, true, "\"C:\\Tools\\Deriza.exe\""},
-        {10, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
+        {7, false, false, true, "D:\\Old\\Deriza.exe"},
+        {8, false, false, true, "D:\\Old\\Deriza.exe"},
+        {9, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
+        {10, true, false, true, "\"C:\\Tools\\Deriza.exe\""},
+        {11, true, true, true, "\"C:\\Tools\\Deriza.exe\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "allocation " << c.nth);

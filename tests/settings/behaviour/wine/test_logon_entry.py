@@ -2,7 +2,9 @@
 file. Started from any other folder, as through a shortcut's "Start in" or
 from a command prompt elsewhere, it keeps the entry, never takes an applier
 that lies in the current directory, and names its own folder in the product
-record; folders of any name, and an entry by the 8.3 path of its file."""
+record; folders of any name, and an entry by the 8.3 path of its file.
+Another install's entry stays as it is, in every form that a shell reads as
+that install's file."""
 
 import os
 import sys
@@ -13,6 +15,15 @@ import mistvane as mv  # noqa: E402
 from mistvane import harness, names  # noqa: E402
 
 APPLIER_ENTRY = r'"C:\Tools\Deriza.exe"'
+REG_SZ = 1
+REG_EXPAND_SZ = 2
+# A machine with two installs: this file belongs to the other one.
+OTHER_FOLDER = r'C:\other'
+OTHER_INSTALL_ENTRIES = [
+    ('unquoted, with an argument', REG_SZ, r'C:\other\Deriza.exe /quiet'),
+    ('with environment strings', REG_EXPAND_SZ, r'%SystemDrive%\other\Deriza.exe'),
+    ('after a blank', REG_SZ, r' "C:\other\Deriza.exe"'),
+]
 
 
 def quoted_applier(folder):
@@ -95,6 +106,29 @@ class FolderNames(unittest.TestCase):
             self.assertEqual(app.autostart_entry(), quoted_applier(folder))
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
             self.assertEqual(app.close(), 0)
+
+
+def stored_bytes(text):
+    return text.encode('utf-16-le') + b'\0\0'
+
+
+class AnotherInstall(unittest.TestCase):
+    def test_its_entry_stays_in_every_form_with_and_without_an_applier(self):
+        with harness.WineSession('mistvane-other-install') as s:
+            f = s.fixture()
+            s.copy_in(harness.exe('fixture.exe'), OTHER_FOLDER, 'Deriza.exe')
+            for what, value_type, entry in OTHER_INSTALL_ENTRIES:
+                for applier in (True, False):
+                    with self.subTest(what, applier=applier):
+                        f.reg_set_raw('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, value_type,
+                                      stored_bytes(entry))
+                        app = mv.Mistvane(s, applier=applier)
+                        self.assertEqual(
+                            f.reg_get_raw('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE),
+                            (value_type, stored_bytes(entry)))
+                        self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+                        self.assertEqual(app.enabled(names.IDC_AUTOSTART_ENABLE), applier)
+                        self.assertEqual(app.close(), 0)
 
 
 if __name__ == '__main__':
