@@ -1,6 +1,7 @@
 #include "general_opacity.h"
 
 #include "applier.h"
+#include "keeper.h"
 #include "shell_windows.h"
 #include "store.h"
 #include "stored_settings.h"
@@ -69,9 +70,8 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
         LookUpShellTargets();
         for (;;) {
             RunPass();
-            if (generalRate == 0)
+            if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
                 return true;
-            Sleep(generalRate * kRateUnitMs);
             const ShellTargets seen = gShellTargets;
             LookUpShellTargets();
             ApplyTargetsToNewShellWindows(seen);
@@ -85,7 +85,8 @@ BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
 {
     // Called from inside EnumWindows: no exception may cross back into it.
     try {
-        if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+        if (!IsShellWindow(hwnd) && hwnd != gKeeperWindow &&
+            ApplyOpacityToWindow(hwnd, generalPercent))
             CountSuccess();
     } catch (...) {
         // The window is not counted, and the enumeration goes on.

@@ -281,8 +281,11 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (Enter("PostMessageW"))
         return FALSE;
-    const LockedState state;
-    state->queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    {
+        const LockedState state;
+        state->queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    }
+    NotePosted();
     return TRUE;
 }
 
