@@ -203,18 +203,19 @@ bool WaitServing(DWORD milliseconds)
 
 bool StartKeeper()
 {
-    gState = KeeperState::Running;
-    gRestarted = false;
-    gRetryDue = false;
-    gMissing = 0;
     TextHolder text;
     if (ReadStoredSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On ||
         !TakeKeeperObject())
         return false;
-    if (OpenKeeperWindow())
-        return true;
-    CloseKeeper();
-    return false;
+    if (!OpenKeeperWindow()) {
+        CloseKeeper();
+        return false;
+    }
+    gState = KeeperState::Running;
+    gRestarted = false;
+    gRetryDue = false;
+    gMissing = 0;
+    return true;
 }
 
 void RetryMissingTargets(unsigned targets)

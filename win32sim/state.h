@@ -173,5 +173,7 @@ void ResetOtherPrograms();
 bool NotePause(DWORD milliseconds);
 // Wakes the waits for input once a message was posted.
 void NotePosted();
+// Messages delivered to a procedure on the calling thread so far.
+unsigned DeliveredHere();
 
 }  // namespace sim::detail

@@ -322,8 +322,9 @@ bool AwaitInput(DWORD self, std::chrono::steady_clock::time_point deadline)
 // A message loop's wait for any input, timers included. A bounded wait is a
 // pause (see NotePause), cut short by the next timer that comes due; input
 // that comes during the pause ends it with input. An unbounded wait without a
-// timer first gives the idle hook its turn, then waits in real time for input
-// from another thread, and stops the test after ten seconds without.
+// timer gives the idle hook its turn where there is one, and otherwise waits in
+// real time for input from another thread, stopping the test after ten
+// seconds without.
 DWORD WaitForInput(DWORD milliseconds)
 {
     const DWORD self = GetCurrentThreadId();
@@ -340,17 +341,23 @@ DWORD WaitForInput(DWORD milliseconds)
         idle = state->onIdleMessageLoop;
     }
     if (pause == INFINITE) {
-        if (idle != nullptr)
+        // The hook stands for what comes while the thread waits; what it sends
+        // the thread's windows has been run by the time it returns.
+        if (idle != nullptr) {
             idle();
-        if (InputWaits(self) ||
-            AwaitInput(self, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+            return WAIT_OBJECT_0;
+        }
+        if (AwaitInput(self, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
             return WAIT_OBJECT_0;
         Unsupported("MsgWaitForMultipleObjects without end: no input came");
     }
+    // What the pause's hook sends the thread's windows stands for messages
+    // that other threads send during the wait, which wake it.
+    const unsigned delivered = DeliveredHere();
     if (NotePause(pause))
         (void)AwaitInput(self, DeadlineAfter(pause));
     RunTimers(pause);
-    return InputWaits(self) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return InputWaits(self) || DeliveredHere() != delivered ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 }  // namespace
