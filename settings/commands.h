@@ -11,6 +11,9 @@ bool ApplyNow();
 bool ApplyRecommended();
 bool RestoreAll();
 bool ToggleAutoStart();
+// Flips the applier's stay for the session; switched off, it also closes the
+// running keeper. Changes no window.
+bool ToggleKeep();
 
 // autoStartEnabled and the mark of its check box, set together.
 void ShowAutoStart(bool on);

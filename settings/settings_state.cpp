@@ -75,6 +75,15 @@ bool SetRealTimeEnable(bool toggle)
     }
 }
 
+bool SetKeepEnable(bool toggle)
+{
+    if (toggle)
+        Flip(gSettings.keepEnabled);
+    StoreSwitch(kKeepEnableValue, gSettings.keepEnabled);
+    ShowCheck(gControls.IDC_KEEP_ENABLE, gSettings.keepEnabled);
+    return true;
+}
+
 bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
     try {
