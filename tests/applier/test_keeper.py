@@ -87,9 +87,6 @@ class KeeperUnderWine(harness.SessionTestCase):
 
     def test_alone_it_brings_both_targets_back_after_a_shell_restart(self):
         pid = self.start_keeper()
-        self.assertIsNone(self.fixture.wait(pid, 1), 'Deriza ended after its application')
-        self.assertTrue(self.keeper_window())
-        self.assertFalse(self.fixture.info(self.keeper_window())['visible'])
 
         # The settings program stores new percentages, then the shell restarts.
         self.fixture.reg_set('HKCU', names.SETTINGS_KEY, names.TASKBAR_PERCENTS, '30')
@@ -100,6 +97,8 @@ class KeeperUnderWine(harness.SessionTestCase):
         self.assertTrue(self.session.wait_for(lambda: self.alphas() == (77, 64), RESTART_WAIT),
                         self.alphas())
         print('restart answered within %.0f ms' % ((time.monotonic() - start) * 1000))
+        self.assertIsNone(self.fixture.wait(pid, 1), 'Deriza ended')
+        self.assertFalse(self.fixture.info(self.keeper_window())['visible'])
 
         # Its window's close ends it with its count: two at the start, two now.
         self.fixture.post(self.keeper_window(), WM_CLOSE)
