@@ -20,9 +20,31 @@ void CountSuccess();
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className);
 
-// ApplyStoredTarget with the target's names under kSettingsKey. The caller leaves
-// the start menu alone on Windows 2000.
+// What became of a stored target: applied; left alone (switched off, an
+// invalid percent, a change that failed); or switched on with a valid percent
+// while no window of its class exists.
+enum class TargetOutcome : unsigned char {
+    Applied,
+    NotApplied,
+    WindowMissing,
+};
+
+// ApplyStoredTarget with the target's names under kSettingsKey, telling a
+// missing window apart. The caller leaves the start menu alone on Windows 2000.
+TargetOutcome ApplyTarget(const TargetNames& target);
+
+// True only when ApplyTarget answers Applied.
 bool ApplyStoredTarget(const TargetNames& target);
+
+// The two targets as bits of a set.
+constexpr unsigned kTaskbarTarget = 1;
+constexpr unsigned kStartMenuTarget = 2;
+constexpr unsigned kBothTargets = kTaskbarTarget | kStartMenuTarget;
+
+// Applies the targets of the set in their order, the start menu only after
+// Windows 2000, each success counted; answers the set of those whose window
+// was missing.
+unsigned ApplyTargets(unsigned targets);
 
 // WinMain, declared by <windows.h>, looks at none of its arguments and returns
 // SuccessCount.

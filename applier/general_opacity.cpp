@@ -1,6 +1,7 @@
 #include "general_opacity.h"
 
 #include "applier.h"
+#include "keeper.h"
 #include "shell_windows.h"
 #include "store.h"
 #include "stored_settings.h"
@@ -68,9 +69,8 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     LookUpShellTargets();
     for (;;) {
         RunPass();
-        if (generalRate == 0)
+        if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
             return true;
-        Sleep(generalRate * kRateUnitMs);
         const ShellTargets seen = gShellTargets;
         LookUpShellTargets();
         ApplyTargetsToNewShellWindows(seen);
@@ -79,7 +79,8 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
 BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
 {
-    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+    if (!IsShellWindow(hwnd) && hwnd != gKeeperWindow &&
+        ApplyOpacityToWindow(hwnd, generalPercent))
         CountSuccess();
     return TRUE;
 }

@@ -31,7 +31,9 @@ bool IsShellWindow(HWND hwnd);
 // Reads the switch, the rate and the percent under `key` in the user's hive and
 // makes the passes. True after the single pass of a zero rate; false when the
 // switch is not on, or the percent is missing or invalid. With a
-// nonzero rate it does not return. Each window given the opacity adds one to
+// nonzero rate it returns, true, only once the keeper is to end (see
+// PauseBetweenPasses), and without a keeper not at all. The keeper's own
+// window stays out of the passes. Each window given the opacity adds one to
 // SuccessCount. From the second pass on, a shell taskbar or start menu found
 // under a new handle first gets its stored target again, which counts as well.
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,

@@ -28,6 +28,10 @@ inline constexpr WCHAR kLegacyTaskbarPercentValue[] = L"Percents";
 // Under kSettingsKey: real-time mode's switch text.
 inline constexpr WCHAR kRealTimeEnableValue[] = L"RealTime_Enable";
 
+// Under kSettingsKey: whether the applier stays after its application to answer
+// the shell's restart for the rest of the session.
+inline constexpr WCHAR kKeepEnableValue[] = L"Keep_Enable";
+
 // Under kSettingsKey: the all-windows pass's switch, percent and rate texts.
 inline constexpr WCHAR kGeneralEnableValue[] = L"General_Enable";
 inline constexpr WCHAR kGeneralPercentValue[] = L"General_Percents";

@@ -2,6 +2,7 @@
 
 #include "autostart_entry.h"
 #include "control_handles.h"
+#include "keeper_window.h"
 #include "resource.h"
 #include "settings_state.h"
 #include "store.h"
@@ -88,6 +89,9 @@ bool RouteCommand(WPARAM wParam)
     case IDC_AUTOSTART_ENABLE:
         (void)ToggleAutoStart();
         return true;
+    case IDC_KEEP_ENABLE:
+        (void)ToggleKeep();
+        return true;
     case IDC_APPLY_NOW:
         (void)ApplyNow();
         return true;
@@ -136,6 +140,17 @@ bool ApplyRecommended()
 bool RestoreAll()
 {
     return SetBothTargets(false);
+}
+
+bool ToggleKeep()
+{
+    (void)SetKeepEnable(true);  // always true
+    if (gSettings.keepEnabled != 0)
+        return true;
+    // The keeper of this session, if one runs, ends at once rather than at its
+    // next look at the switch. Posted: the dialog does not wait for it.
+    const HWND keeper = FindWindowW(kKeeperClass, nullptr);
+    return keeper == nullptr || PostMessageW(keeper, WM_CLOSE, 0, 0) != FALSE;
 }
 
 bool ToggleAutoStart()

@@ -14,6 +14,9 @@ bool ApplyRecommended();
 bool RestoreAll();
 // False only when memory ran out on its way; the mark then shows the click.
 bool ToggleAutoStart();
+// Flips the applier's stay for the session; switched off, it also closes the
+// running keeper. Changes no window.
+bool ToggleKeep();
 
 // autoStartEnabled and the mark of its check box, set together.
 void ShowAutoStart(bool on);

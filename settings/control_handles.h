@@ -18,6 +18,7 @@ struct ControlHandles {
     HWND IDC_APPLY_NOW;
     HWND IDC_RECOMMENDED;
     HWND IDC_RESTORE_ALL;
+    HWND IDC_KEEP_ENABLE;
 };
 
 extern ControlHandles gControls;

@@ -161,6 +161,9 @@ bool LoadSettingsIntoDialog()
     }
     gSettings.autoStartEnabled = 0;
     gSettings.realTimeEnabled = 0;
+    // On where never stored: a user who opens the dialog once gets an
+    // applier that stays at the next log-on, and sees the box checked.
+    gSettings.keepEnabled = 1;
 
     TextHolder text;
     PercentText percentBuffer;
@@ -175,6 +178,9 @@ bool LoadSettingsIntoDialog()
 
     ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
     (void)SetRealTimeEnable(false);
+
+    ReadSwitch(kKeepEnableValue, text, gSettings.keepEnabled);
+    (void)SetKeepEnable(false);
 
     return LoadAutoStart(text);
 }

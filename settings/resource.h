@@ -23,6 +23,7 @@
 #define IDC_STARTMENU_ENABLE 1022
 #define IDC_REALTIME_ENABLE 1023
 #define IDC_AUTOSTART_ENABLE 1024
+#define IDC_KEEP_ENABLE 1025
 #define IDC_TASKBAR_SLIDER 1031
 #define IDC_STARTMENU_SLIDER 1032
 #define IDC_APPLY_NOW 1041
@@ -46,6 +47,7 @@ inline constexpr int IDC_TASKBAR_ENABLE = 1021;
 inline constexpr int IDC_STARTMENU_ENABLE = 1022;
 inline constexpr int IDC_REALTIME_ENABLE = 1023;
 inline constexpr int IDC_AUTOSTART_ENABLE = 1024;
+inline constexpr int IDC_KEEP_ENABLE = 1025;
 inline constexpr int IDC_TASKBAR_SLIDER = 1031;
 inline constexpr int IDC_STARTMENU_SLIDER = 1032;
 inline constexpr int IDC_APPLY_NOW = 1041;

@@ -33,6 +33,7 @@ const ControlLookup kLookups[] = {
     {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
     {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
     {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
+    {IDC_KEEP_ENABLE, &ControlHandles::IDC_KEEP_ENABLE},
 };
 
 void InitialiseDialog(HWND dialog)

@@ -67,6 +67,15 @@ bool SetRealTimeEnable(bool toggle)
     return true;
 }
 
+bool SetKeepEnable(bool toggle)
+{
+    if (toggle)
+        Flip(gSettings.keepEnabled);
+    StoreSwitch(kKeepEnableValue, gSettings.keepEnabled);
+    ShowCheck(gControls.IDC_KEEP_ENABLE, gSettings.keepEnabled);
+    return true;
+}
+
 bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
     // Only the low byte counts: the slider's range is 0..100.

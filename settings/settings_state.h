@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-// Eight bytes with static storage, all 0 at program start. The two percentages
+// Nine bytes with static storage, all 0 at program start. The two percentages
 // and the two pending flags are shared with the real-time worker: the UI thread
 // writes a percentage, then sets its flag (release); the worker sees a set flag,
 // clears it by an exchange (acquire-release), then reads the percentage.
@@ -22,11 +22,12 @@ struct SettingsState {
     std::uint8_t realTimeEnabled;
     std::atomic<std::uint8_t> taskbarPending;
     std::atomic<std::uint8_t> startMenuPending;
+    std::uint8_t keepEnabled;  // the applier stays for the session after its application
 };
 
 extern SettingsState gSettings;
 
-static_assert(sizeof(SettingsState) == 8, "the settings state is one byte a field");
+static_assert(sizeof(SettingsState) == 9, "the settings state is one byte a field");
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need no lock");
 
 struct Target;
@@ -37,6 +38,8 @@ bool SetTargetEnable(const Target& target, bool toggle);
 bool SetTaskbarEnable(bool toggle);
 bool SetStartMenuEnable(bool toggle);
 bool SetRealTimeEnable(bool toggle);
+// Stores and shows the flag only: the applier reads it at its next start.
+bool SetKeepEnable(bool toggle);
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
 // to the worker in real-time mode; false: applied at once, the answer then the

@@ -1,6 +1,7 @@
 #include "shell_restart.h"
 
 #include "commands.h"
+#include "shell_windows.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ UINT gTaskbarCreated = 0;
 
 void RegisterTaskbarCreated()
 {
-    gTaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    gTaskbarCreated = RegisterWindowMessageW(kTaskbarCreatedMessage);
 }
 
 bool AnswerTaskbarCreated(UINT message)

@@ -10,6 +10,8 @@ namespace {
 
 const HICON kMainIcon = reinterpret_cast<HICON>(0x0128);
 
+thread_local unsigned gDeliveredHere = 0;
+
 bool IsCheckBox(const Window& window)
 {
     return SameName(window.className, kButtonClass) && (window.style & 0xF) == BS_AUTOCHECKBOX;
@@ -28,6 +30,7 @@ LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         dialogProc = window->dialogProc;
         wndProc = window->wndProc;
     }
+    ++gDeliveredHere;
     if (dialogProc != nullptr)
         return dialogProc(hwnd, message, wParam, lParam);
     if (wndProc != nullptr)
@@ -281,8 +284,11 @@ BOOL WINAPI PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (Enter("PostMessageW"))
         return FALSE;
-    const LockedState state;
-    state->queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    {
+        const LockedState state;
+        state->queue.push_back(MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}});
+    }
+    NotePosted();
     return TRUE;
 }
 
@@ -390,6 +396,15 @@ BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls)
         return FALSE;
     return controls->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }
+
+namespace sim::detail {
+
+unsigned DeliveredHere()
+{
+    return gDeliveredHere;
+}
+
+}  // namespace sim::detail
 
 namespace sim {
 

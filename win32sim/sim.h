@@ -128,6 +128,21 @@ void BlockStyleChange(HWND hwnd, DWORD milliseconds);
 // ten seconds.
 bool SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Sends `message` to every top-level window that has a procedure, as the
+// shell's broadcast does: at once to a window of the calling thread, to one of
+// another thread as SendFromOtherThread sends it. False when one of the
+// latter did not take it within ten seconds.
+bool Broadcast(UINT message);
+// Timers of SetTimer that run now.
+int RunningTimers();
+// Another process holds the named mutex: CreateMutexW of that name then
+// answers ERROR_ALREADY_EXISTS, or with `refused` fails with
+// ERROR_ACCESS_DENIED (a mutex of another user). Until Reset.
+void HoldMutexElsewhere(LPCWSTR name, bool refused);
+// Handles of named mutexes that the own process holds. Reset leaves the count
+// alone, as it leaves the threads.
+int OwnMutexHandles();
+
 // ---- dialogs
 // The control ids and class names that CreateDialogParamW builds for a template.
 struct ControlTemplate {
@@ -153,7 +168,9 @@ std::vector<MessageBoxCall> MessageBoxes();
 // The quit code posted so far, or -1.
 int PostedQuitCode();
 // Called by GetMessageW when it finds the queue empty and no quit requested,
-// before it gives up; the hook may post messages or request the quit. May be empty.
+// before it gives up, and by an unbounded MsgWaitForMultipleObjects for input
+// that finds nothing to wait for; the hook may post or send messages, or
+// request the quit. May be empty.
 void OnIdleMessageLoop(void (*hook)());
 
 // ---- texts

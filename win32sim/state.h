@@ -58,6 +58,11 @@ struct Window {
     DWORD threadId = 0;  // the thread that created it, or one of another program
 };
 
+struct Timer {
+    UINT elapse;
+    DWORD remaining;  // of the stand-in's time, which the pauses of the waits move on
+};
+
 // Every value as a case starts with it: Reset renews the whole state from
 // these initialisers.
 struct State {
@@ -100,6 +105,10 @@ struct State {
     std::map<int, DialogTemplate> dialogTemplates;
     std::map<std::u16string, UINT, NoCaseLess> registeredMessages;
     std::vector<MSG> queue;
+    std::map<std::pair<ULONG_PTR, UINT_PTR>, Timer> timers;  // by window and id
+    // Named mutexes that another process holds, with the error that the own
+    // process then meets: ERROR_ALREADY_EXISTS, or ERROR_ACCESS_DENIED.
+    std::map<std::u16string, DWORD, NoCaseLess> foreignMutexes;
     int quitCode = -1;
     void (*onIdleMessageLoop)() = nullptr;
     std::vector<MessageBoxCall> messageBoxes;
@@ -169,5 +178,9 @@ void ResetOtherPrograms();
 // shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
 // real time (RealSleep).
 bool NotePause(DWORD milliseconds);
+// Wakes the waits for input once a message was posted.
+void NotePosted();
+// Messages delivered to a procedure on the calling thread so far.
+unsigned DeliveredHere();
 
 }  // namespace sim::detail

@@ -1,6 +1,8 @@
-// KERNEL32 threads, events, waits and critical sections, the tick count, and
-// the part of USER32 that lets messages sent from another thread in while a
-// thread waits (MsgWaitForMultipleObjects, PeekMessageW with PM_QS_SENDMESSAGE).
+// KERNEL32 threads, events, named mutexes, waits and critical sections, the
+// tick count, and the part of USER32 that waits for messages: what lets
+// messages sent from another thread in while a thread waits
+// (MsgWaitForMultipleObjects, PeekMessageW with PM_QS_SENDMESSAGE), and the
+// wait of a message loop for any input, its timers among it.
 #include "state.h"
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <thread>
 
 using namespace sim::detail;
@@ -20,6 +23,7 @@ struct Waitable {
     bool signalled = false;  // a thread: it has ended; an event: it is set
     bool manualReset = false;
     bool detached = false;  // a thread whose handle was closed while it ran
+    std::u16string mutexName;  // a named mutex; it is never waited on
     std::thread thread;
 };
 
@@ -37,6 +41,11 @@ struct SentMessage {
 std::atomic<int> gRunningThreads{0};
 std::atomic<int> gPausesEndedBySignal{0};
 std::list<SentMessage*> gSentMessages;
+// Messages posted so far, so that a wait for input sees a new one.
+unsigned gPosted = 0;
+// Handles of each named mutex that the own process holds.
+std::map<std::u16string, int, NoCaseLess> gOwnMutexes;
+thread_local DWORD gLastError = 0;
 
 bool SentMessageWaits(DWORD thread)
 {
@@ -77,6 +86,15 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::ti
 }  // namespace
 
 namespace sim::detail {
+
+void NotePosted()
+{
+    {
+        std::lock_guard<std::mutex> lock(WaitMutex());
+        ++gPosted;
+    }
+    WaitChanged().notify_all();
+}
 
 // Never destroyed: helper threads of the programs may still wait on them while
 // the test process ends.
@@ -175,8 +193,62 @@ BOOL WINAPI CloseHandle(HANDLE handle)
     }
     if (isThread)
         object->thread.join();
+    if (!object->mutexName.empty()) {
+        std::lock_guard<std::mutex> lock(WaitMutex());
+        if (--gOwnMutexes[object->mutexName] == 0)
+            gOwnMutexes.erase(object->mutexName);
+    }
     delete object;
     return TRUE;
+}
+
+DWORD WINAPI GetLastError()
+{
+    return gLastError;
+}
+
+void WINAPI SetLastError(DWORD error)
+{
+    gLastError = error;
+}
+
+// Only named mutexes, which the programs take to tell whether another process
+// runs; a name may hold no backslash but that of its namespace's prefix.
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
+{
+    if (Enter("CreateMutexW")) {
+        gLastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    if (name == nullptr || initialOwner != FALSE)
+        Unsupported("CreateMutexW without a name, or owned at once");
+    std::u16string bare = ToU16(name);
+    for (const std::u16string prefix : {u"Local\\", u"Global\\"}) {
+        if (bare.compare(0, prefix.size(), prefix) == 0)
+            bare = bare.substr(prefix.size());
+    }
+    if (bare.find(u'\\') != std::u16string::npos) {
+        gLastError = ERROR_BAD_PATHNAME;
+        return nullptr;
+    }
+    DWORD foreign = ERROR_SUCCESS;
+    {
+        const LockedState state;
+        auto held = state->foreignMutexes.find(ToU16(name));
+        if (held != state->foreignMutexes.end())
+            foreign = held->second;
+    }
+    if (foreign == ERROR_ACCESS_DENIED) {
+        gLastError = foreign;
+        return nullptr;
+    }
+    Waitable* mutex = new Waitable;
+    mutex->mutexName = ToU16(name);
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    const bool exists = foreign != ERROR_SUCCESS || gOwnMutexes.count(mutex->mutexName) != 0;
+    ++gOwnMutexes[mutex->mutexName];
+    gLastError = exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+    return mutex;
 }
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState,
@@ -203,9 +275,103 @@ BOOL WINAPI SetEvent(HANDLE handle)
     return TRUE;
 }
 
+namespace {
+
+bool InputWaits(DWORD thread)
+{
+    {
+        const LockedState state;
+        if (!state->queue.empty())
+            return true;
+    }
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    return SentMessageWaits(thread);
+}
+
+// The stand-in's time moves on by the pause: each timer that comes due posts
+// its WM_TIMER.
+void RunTimers(DWORD pause)
+{
+    bool posted = false;
+    {
+        const LockedState state;
+        for (auto& entry : state->timers) {
+            Timer& timer = entry.second;
+            timer.remaining -= pause < timer.remaining ? pause : timer.remaining;
+            if (timer.remaining != 0)
+                continue;
+            timer.remaining = timer.elapse;
+            state->queue.push_back(MSG{reinterpret_cast<HWND>(entry.first.first), WM_TIMER,
+                                       entry.first.second, 0, 0, POINT{0, 0}});
+            posted = true;
+        }
+    }
+    if (posted)
+        NotePosted();
+}
+
+// Waits in real time until input comes, at most until the deadline.
+bool AwaitInput(DWORD self, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(WaitMutex());
+    const unsigned posted = gPosted;
+    return WaitUntil(lock, deadline,
+                     [self, posted] { return gPosted != posted || SentMessageWaits(self); });
+}
+
+// A message loop's wait for any input, timers included. A bounded wait is a
+// pause (see NotePause), cut short by the next timer that comes due; input
+// that comes during the pause ends it with input. An unbounded wait without a
+// timer gives the idle hook its turn where there is one, and otherwise waits in
+// real time for input from another thread, stopping the test after ten
+// seconds without.
+DWORD WaitForInput(DWORD milliseconds)
+{
+    const DWORD self = GetCurrentThreadId();
+    if (InputWaits(self))
+        return WAIT_OBJECT_0;
+    DWORD pause = milliseconds;
+    void (*idle)() = nullptr;
+    {
+        const LockedState state;
+        for (const auto& entry : state->timers) {
+            if (pause == INFINITE || entry.second.remaining <= pause)
+                pause = entry.second.remaining;
+        }
+        idle = state->onIdleMessageLoop;
+    }
+    if (pause == INFINITE) {
+        // The hook stands for what comes while the thread waits; what it sends
+        // the thread's windows has been run by the time it returns.
+        if (idle != nullptr) {
+            idle();
+            return WAIT_OBJECT_0;
+        }
+        if (AwaitInput(self, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+            return WAIT_OBJECT_0;
+        Unsupported("MsgWaitForMultipleObjects without end: no input came");
+    }
+    // What the pause's hook sends the thread's windows stands for messages
+    // that other threads send during the wait, which wake it.
+    const unsigned delivered = DeliveredHere();
+    if (NotePause(pause))
+        (void)AwaitInput(self, DeadlineAfter(pause));
+    RunTimers(pause);
+    return InputWaits(self) || DeliveredHere() != delivered ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+// Two forms: the wait of a change for one handle that lets sent messages in,
+// and the wait of a message loop for any input, without a handle.
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                        DWORD milliseconds, DWORD wakeMask)
 {
+    if (count == 0 && wakeMask == QS_ALLINPUT) {
+        if (Enter("MsgWaitForMultipleObjects"))
+            return WAIT_FAILED;
+        return WaitForInput(milliseconds);
+    }
     if (count != 1 || waitAll != FALSE || wakeMask != QS_SENDMESSAGE)
         Unsupported("MsgWaitForMultipleObjects other than for one handle and sent messages");
     Waitable* object = static_cast<Waitable*>(handles[0]);
@@ -221,13 +387,16 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
     return WAIT_OBJECT_0 + count;
 }
 
-// Only the form that lets sent messages in: a sent message is never handed out,
-// so the answer is always that no message was found.
-BOOL WINAPI PeekMessageW(LPMSG, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMessage)
+// Two forms, both for every window of the thread: the one that only lets sent
+// messages in, a sent message never handed out, so that it always answers that
+// no message was found; and the one that lets them in and then takes the first
+// posted message, as a message loop does.
+BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMessage)
 {
+    const bool take = removeMessage == PM_REMOVE;
     if (hwnd != nullptr || filterMin != 0 || filterMax != 0 ||
-        removeMessage != (PM_NOREMOVE | PM_QS_SENDMESSAGE))
-        Unsupported("PeekMessageW other than for sent messages only");
+        (!take && removeMessage != (PM_NOREMOVE | PM_QS_SENDMESSAGE)))
+        Unsupported("PeekMessageW other than for sent messages only or with PM_REMOVE");
     const DWORD self = GetCurrentThreadId();
     for (;;) {
         SentMessage* next = nullptr;
@@ -241,12 +410,40 @@ BOOL WINAPI PeekMessageW(LPMSG, HWND hwnd, UINT filterMin, UINT filterMax, UINT 
             }
         }
         if (next == nullptr)
-            return FALSE;
+            break;
         (void)SendMessageW(next->hwnd, next->message, next->wParam, next->lParam);
         std::lock_guard<std::mutex> lock(WaitMutex());
         next->done = true;
         WaitChanged().notify_all();
     }
+    if (!take)
+        return FALSE;
+    const LockedState state;
+    if (state->queue.empty())
+        return FALSE;
+    *msg = state->queue.front();
+    state->queue.erase(state->queue.begin());
+    return TRUE;
+}
+
+// Timers without a procedure only: each posts WM_TIMER to its window.
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC timerProc)
+{
+    if (Enter("SetTimer"))
+        return 0;
+    if (hwnd == nullptr || timerProc != nullptr || id == 0)
+        Unsupported("SetTimer without a window, with a procedure or without an id");
+    const LockedState state;
+    state->timers[{reinterpret_cast<ULONG_PTR>(hwnd), id}] = Timer{elapse, elapse};
+    return id;
+}
+
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id)
+{
+    if (Enter("KillTimer"))
+        return FALSE;
+    const LockedState state;
+    return state->timers.erase({reinterpret_cast<ULONG_PTR>(hwnd), id}) != 0 ? TRUE : FALSE;
 }
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section)
@@ -283,6 +480,46 @@ int RunningThreads()
 int PausesEndedBySignal()
 {
     return gPausesEndedBySignal.load();
+}
+
+int RunningTimers()
+{
+    const LockedState state;
+    return static_cast<int>(state->timers.size());
+}
+
+void HoldMutexElsewhere(LPCWSTR name, bool refused)
+{
+    const LockedState state;
+    state->foreignMutexes[ToU16(name)] = refused ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS;
+}
+
+int OwnMutexHandles()
+{
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    int handles = 0;
+    for (const auto& entry : gOwnMutexes)
+        handles += entry.second;
+    return handles;
+}
+
+bool Broadcast(UINT message)
+{
+    std::vector<HWND> receivers;
+    for (HWND hwnd : TopLevelWindows()) {
+        const LockedState state;
+        const Window* window = FindWindowEntry(hwnd);
+        if (window != nullptr && (window->wndProc != nullptr || window->dialogProc != nullptr))
+            receivers.push_back(hwnd);
+    }
+    bool answered = true;
+    for (HWND hwnd : receivers) {
+        if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+            (void)SendMessageW(hwnd, message, 0, 0);
+        else if (!SendFromOtherThread(hwnd, message, 0, 0))
+            answered = false;
+    }
+    return answered;
 }
 
 bool SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

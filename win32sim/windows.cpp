@@ -268,6 +268,8 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
     case WM_CLOSE:
         (void)DestroyWindow(hwnd);
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
     case WM_DESTROY:
     case WM_COMMAND:
     case WM_HSCROLL:

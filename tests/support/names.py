@@ -22,6 +22,7 @@ TASKBAR_PERCENTS = 'Taskbar_Percents'
 STARTMENU_ENABLE = 'StartMenu_Enable'
 STARTMENU_PERCENTS = 'StartMenu_Percents'
 REALTIME_ENABLE = 'RealTime_Enable'
+KEEP_ENABLE = 'Keep_Enable'
 # The taskbar's percentage under the name that older versions stored.
 LEGACY_PERCENTS = 'Percents'
 GENERAL_ENABLE = 'General_Enable'
@@ -41,6 +42,8 @@ AUTOSTART_VALUE = 'Mistvane'
 TASKBAR_CLASS = 'Shell_TrayWnd'
 STARTMENU_CLASS = 'DV2ControlHost'
 DESKTOP_CLASS = 'Progman'
+# The hidden window of the applier that stays for the session.
+KEEPER_CLASS = 'HazeOverdeckKeeper'
 
 # IDD_MAIN, IDI_MAIN and every IDC_ name of resource.h, as module attributes.
 globals().update(dialog_source.identifiers()[0])

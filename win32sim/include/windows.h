@@ -76,6 +76,8 @@ typedef INT_PTR (*FARPROC)();
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_MORE_DATA 234L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_BAD_PATHNAME 161L
 
 // ---- KERNEL32
 struct OSVERSIONINFOA {
@@ -115,6 +117,9 @@ BOOL WINAPI CloseHandle(HANDLE handle);
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
                            LPCWSTR name);
 BOOL WINAPI SetEvent(HANDLE event);
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD error);
 DWORD WINAPI GetTickCount();
 HANDLE WINAPI GetProcessHeap();
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
@@ -222,11 +227,14 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define WM_NULL 0x0000
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
 #define WM_QUIT 0x0012
+#define WM_ENDSESSION 0x0016
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
+#define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_USER 0x0400
 
@@ -252,7 +260,9 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define SMTO_ABORTIFHUNG 0x0002
 
 #define QS_SENDMESSAGE 0x0040
+#define QS_ALLINPUT 0x04FF
 #define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 #define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
 
 #define MB_OK 0x00000000
@@ -293,6 +303,9 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax,
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                        DWORD milliseconds, DWORD wakeMask);
 BOOL WINAPI TranslateMessage(const MSG* msg);
+typedef void (CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
 UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
 void WINAPI PostQuitMessage(int exitCode);

@@ -4,6 +4,7 @@
 #include "autostart_entry.h"
 #include "commands.h"
 #include "ignored_commands.h"
+#include "keeper_window.h"
 #include "long_directory.h"
 #include "opacity.h"
 #include "resource.h"
@@ -46,6 +47,49 @@ TEST_F(CommandsTest, CommandOfAControlThatTakesNoneChangesNothing)
     }
 }
 
+LRESULT CALLBACK KeeperStandIn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The message that the dialog posted, or WM_NULL.
+UINT PostedTo(HWND hwnd)
+{
+    MSG message = {};
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        return WM_NULL;
+    return message.hwnd == hwnd ? message.message : WM_NULL;
+}
+
+TEST_F(CommandsTest, TheKeepersSwitchStoresAtOnceAndSwitchedOffClosesTheKeeper)
+{
+    WNDCLASSW keeperClass = {};
+    keeperClass.lpfnWndProc = KeeperStandIn;
+    keeperClass.lpszClassName = kKeeperClass;
+    ASSERT_NE(RegisterClassW(&keeperClass), 0);
+    for (const bool keeperRuns : {true, false}) {
+        SCOPED_TRACE(keeperRuns ? "a keeper runs" : "no keeper");
+        const HWND keeper = keeperRuns ? CreateWindowExW(0, kKeeperClass, L"", WS_POPUP, 0, 0, 0,
+                                                         0, nullptr, nullptr, nullptr, nullptr)
+                                       : nullptr;
+        ASSERT_TRUE(Checked(gControls.IDC_KEEP_ENABLE));
+        sim::ClearCallLog();
+        Click(gControls.IDC_KEEP_ENABLE);
+        EXPECT_EQ(Stored(L"Keep_Enable"), "False");
+        EXPECT_FALSE(Checked(gControls.IDC_KEEP_ENABLE));
+        EXPECT_EQ(PostedTo(keeper), keeperRuns ? static_cast<UINT>(WM_CLOSE) : WM_NULL);
+        Click(gControls.IDC_KEEP_ENABLE);
+        EXPECT_EQ(Stored(L"Keep_Enable"), "True");
+        EXPECT_TRUE(Checked(gControls.IDC_KEEP_ENABLE));
+        EXPECT_EQ(PostedTo(keeper), WM_NULL) << "switched on, the keeper was told";
+        // A switch of the next log-on: no window changes now.
+        EXPECT_FALSE(Called("SetWindowLongW"));
+        EXPECT_EQ(Alpha(taskbar_) + Alpha(startMenu_), -2);
+        if (keeper != nullptr)
+            (void)DestroyWindow(keeper);
+    }
+}
+
 TEST_F(CommandsTest, CommandReachesItsOperationWhateverTheNotification)
 {
     const struct {
@@ -56,6 +100,7 @@ TEST_F(CommandsTest, CommandReachesItsOperationWhateverTheNotification)
         {IDC_TASKBAR_ENABLE, [] {}, [] { return Stored(L"Taskbar_Enable") == "False"; }},
         {IDC_STARTMENU_ENABLE, [] {}, [] { return Stored(L"StartMenu_Enable") == "False"; }},
         {IDC_REALTIME_ENABLE, [] {}, [] { return Stored(L"RealTime_Enable") == "True"; }},
+        {IDC_KEEP_ENABLE, [] {}, [] { return Stored(L"Keep_Enable") == "False"; }},
         {IDC_AUTOSTART_ENABLE, [] {},
          [] { return AutoStartEntry() == "\"C:\\Tools\\Deriza.exe\""; }},
         {IDC_APPLY_NOW, [] {}, [this] { return Alpha(taskbar_) == 179 && Alpha(startMenu_) == 192; }},

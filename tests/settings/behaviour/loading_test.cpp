@@ -158,6 +158,34 @@ TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
     }
 }
 
+// The keeper's switch counts as on where it was never stored, and is written
+// at every opening; Windows 2000 loads it alike.
+TEST_F(LoadingTest, TheKeepersSwitchIsOnUnlessStoredOtherwise)
+{
+    const struct {
+        LPCWSTR stored;  // nullptr: absent
+        DWORD minor;
+        bool on;
+    } cases[] = {
+        {nullptr, 1, true}, {L"True", 1, true}, {L"true", 1, true}, {L"TRUE", 1, true},
+        {L"False", 1, false}, {L"1", 1, false}, {L"", 1, false}, {nullptr, 0, true},
+        {L"False", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.stored == nullptr ? "absent" : sim::Narrow(c.stored))
+                                        << " on 5." << c.minor);
+        ASSERT_TRUE(Reopen([&] {
+            gSystemVersion = SystemVersion{5, c.minor};
+            if (c.stored != nullptr)
+                Store(L"Keep_Enable", c.stored);
+        }));
+        EXPECT_EQ(gSettings.keepEnabled, c.on ? 1 : 0);
+        EXPECT_EQ(Checked(gControls.IDC_KEEP_ENABLE), c.on);
+        EXPECT_TRUE(Enabled(gControls.IDC_KEEP_ENABLE));
+        EXPECT_EQ(Stored(L"Keep_Enable"), SwitchText(c.on));
+    }
+}
+
 TEST_F(LoadingTest, LoadingLeavesThePendingFlagsAlone)
 {
     gSettings.taskbarPending = 1;

@@ -34,6 +34,8 @@ const SwitchCase kSwitches[] = {
      true},
     {"real-time mode", SetRealTimeEnable, &SettingsState::realTimeEnabled, L"RealTime_Enable",
      &ControlHandles::IDC_REALTIME_ENABLE, {&ControlHandles::IDC_APPLY_NOW}, false},
+    {"keeper", SetKeepEnable, &SettingsState::keepEnabled, L"Keep_Enable",
+     &ControlHandles::IDC_KEEP_ENABLE, {}, true},
 };
 
 struct CommitTarget {

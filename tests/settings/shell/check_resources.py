@@ -33,6 +33,7 @@ ENGLISH_TEXTS = {
     '透明度': 'Opacity',
     '实时透明': 'Real time',
     '开机自动透明所选项目': 'Apply at log-on',
+    '资源管理器重启后恢复透明': 'Reapply after Explorer restarts',
     '立即执行': 'Apply now',
     '推荐值': 'Recommended',
     '全部还原': 'Restore all',

@@ -83,6 +83,7 @@ const Field kFields[] = {
     {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
     {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
     {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
+    {IDC_KEEP_ENABLE, &ControlHandles::IDC_KEEP_ENABLE},
 };
 
 TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
@@ -105,12 +106,12 @@ TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
     EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
     EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
 
-    // The icon first, then the fourteen look-ups, all before the loading.
+    // The icon first, then the fifteen look-ups, all before the loading.
     const std::vector<std::string> log = sim::CallLog();
     const auto loaded = std::find(log.begin(), log.end(), "LoadIconW");
     ASSERT_NE(loaded, log.end());
     std::vector<std::string> expected = {"LoadIconW", "SendMessageW", "SendMessageW"};
-    expected.insert(expected.end(), 14, "GetDlgItem");
+    expected.insert(expected.end(), 15, "GetDlgItem");
     ASSERT_GE(static_cast<std::size_t>(log.end() - loaded), expected.size());
     EXPECT_EQ(std::vector<std::string>(loaded, loaded + expected.size()), expected);
 }
@@ -138,6 +139,7 @@ TEST_F(SettingsDialogTest, MissingControlsGiveOneBoxAndAQuitAndTheLoadingStillRu
         {IDC_APPLY_NOW, 0, true},
         {IDC_RECOMMENDED, 0, true},
         {IDC_RESTORE_ALL, 0, true},
+        {IDC_KEEP_ENABLE, 0, true},
         {IDC_SETTINGS_GROUP, 0, false},
         {IDC_VERSION_TEXT, 0, false},
         {IDC_TASKBAR_ENABLE, IDC_RESTORE_ALL, true},
@@ -204,6 +206,7 @@ TEST_F(SettingsDialogTest, MessageTable)
     } cases[] = {
         {"command from the real-time box", WM_COMMAND, IDC_REALTIME_ENABLE, 0, TRUE},
         {"command from apply now", WM_COMMAND, MAKEWPARAM(IDC_APPLY_NOW, 0), 0, TRUE},
+        {"command from the keeper's box", WM_COMMAND, IDC_KEEP_ENABLE, 0, TRUE},
         {"thumb position from the slider", WM_HSCROLL, TB_THUMBPOSITION, slider, TRUE},
         {"end of track without a sender", WM_HSCROLL, TB_ENDTRACK, 0, TRUE},
         {"thumb track from a stranger", WM_HSCROLL, TB_THUMBTRACK, stranger, TRUE},

@@ -43,6 +43,8 @@ class RefusingRunKey(unittest.TestCase):
             self.assertEqual(entry, r'"C:\Tools\Deriza.exe"')
             self.assertIsNone(app.autostart_entry())
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            # Unticked, so that the applier ends after its application.
+            app.click(names.IDC_KEEP_ENABLE)
 
             # Started from the entry's command line as the shell does at this
             # user's log-on, from a current directory of its own: both targets,

@@ -78,6 +78,8 @@ class FolderNames(unittest.TestCase):
             self.assertEqual(entry, quoted_applier(folder))
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
             self.assertEqual(app.install_folder(), folder + '\\')
+            # Unticked, so that the applier ends after its application.
+            app.click(names.IDC_KEEP_ENABLE)
             self.assertEqual(app.close(), 0)
 
             # The entry's command line, started as the shell starts it at log-on.

@@ -26,6 +26,8 @@ class BothPrograms(unittest.TestCase):
             # Real-time mode stays off, so only the applier changes the windows.
             self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'True')
             self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'True')
+            # Unticked, so that each run of the applier ends after its application.
+            app.click(names.IDC_KEEP_ENABLE)
 
             x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
             columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(LOW, HIGH + 1, 3)]

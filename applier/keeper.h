@@ -1,0 +1,29 @@
+// The keeper: with "Keep_Enable" on, the applier stays after its application
+// for the rest of the session and gives the taskbar and the start menu their
+// stored values again whenever the shell starts again. One per session.
+#pragma once
+
+#include <windows.h>
+
+// The keeper's hidden top-level window while the keeper runs; null otherwise.
+extern HWND gKeeperWindow;
+
+// At the start, before the application: true when "Keep_Enable" is on, this
+// process took the session's keeper object and the keeper's window exists.
+// False for a run that applies and ends: the switch off, another keeper
+// running (or refused to this user), or no window to be had.
+bool StartKeeper();
+
+// After the application: the targets of the set (see ApplyTargets) whose
+// window was missing are tried again for a while.
+void RetryMissingTargets(unsigned targets);
+
+// The pause between two passes of the all-windows pass: a Sleep without the
+// keeper; with it, a wait for messages, answered as they come, that ends when
+// the pause is over. False, at once, once the keeper is to end.
+bool PauseBetweenPasses(DWORD milliseconds);
+
+// Serves the shell's restarts until the keeper is to end, then closes the
+// keeper's window and object. False when the session ends, where Windows may
+// end the process at any moment, so that nothing may wait any more.
+bool KeepUntilEnd();

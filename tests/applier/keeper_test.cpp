@@ -1,0 +1,411 @@
+// The keeper: with "Keep_Enable" on, Deriza stays after its application, answers
+// the shell's "TaskbarCreated" with the targets as stored at that moment, looks
+// for a missing window again for a while, runs nothing while nothing happens,
+// and ends on WM_CLOSE, at the end of the session and at a restart that finds
+// the switch off. One keeper per session.
+#include "applier_test.h"
+
+#include "keeper.h"
+#include "keeper_window.h"
+#include "shell_windows.h"
+
+#include "window_changes.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using applier_test::ApplierTest;
+
+constexpr WCHAR kKeeperObject[] = L"Local\\HazeOverdeckKeeper";
+
+// What happens, one step at each time the keeper waits without a bound; the
+// last step closes the keeper. A keeper that waits once more than the case
+// expects is closed and the case fails.
+std::vector<std::function<void()>> gSteps;
+std::size_t gNextStep = 0;
+
+HWND Keeper()
+{
+    return FindWindowW(kKeeperClass, nullptr);
+}
+
+void RunNextStep()
+{
+    if (gNextStep == gSteps.size()) {
+        ADD_FAILURE() << "the keeper waited once more than the case expected";
+        (void)PostMessageW(Keeper(), WM_CLOSE, 0, 0);
+        return;
+    }
+    gSteps[gNextStep++]();
+}
+
+void CloseKeeper()
+{
+    (void)PostMessageW(Keeper(), WM_CLOSE, 0, 0);
+}
+
+UINT TaskbarCreated()
+{
+    return RegisterWindowMessageW(kTaskbarCreatedMessage);
+}
+
+class KeeperTest : public ApplierTest {
+public:
+    // For the hooks, which are plain functions.
+    using ApplierTest::CountCalls;
+    using ApplierTest::Look;
+
+protected:
+    void SetUp() override
+    {
+        ApplierTest::SetUp();
+        Prepare();
+    }
+
+    void TearDown() override
+    {
+        sim::OnIdleMessageLoop(nullptr);
+        sim::OnSleep(nullptr);
+        sim::OnCall(nullptr);
+        EXPECT_EQ(gNextStep, gSteps.size()) << "the keeper ended before its last step";
+        EXPECT_EQ(Keeper(), nullptr) << "the keeper's window outlived it";
+        EXPECT_EQ(sim::OwnMutexHandles(), 0) << "the keeper's object was left open";
+        EXPECT_EQ(sim::RunningTimers(), 0);
+        EXPECT_TRUE(EndHelpersWithinBound());
+        ApplierTest::TearDown();
+    }
+
+    // Both targets switched on at 70 and 75, the keeper's switch as given
+    // (nullptr: absent), the shell's windows on threads of the shell's own, no
+    // steps yet.
+    void Prepare(LPCWSTR keep = L"True")
+    {
+        gSteps.clear();
+        gNextStep = 0;
+        sim::OnIdleMessageLoop(RunNextStep);
+        tray = CreateLeftover(L"Shell_TrayWnd");
+        startMenu = CreateLeftover(L"DV2ControlHost");
+        sim::OwnByProgramThread(tray, 1, 0);
+        sim::OwnByProgramThread(startMenu, 1, 1);
+        StoreTargets(L"70", L"75");
+        Store(L"Keep_Enable", keep);
+    }
+
+    static void StoreTargets(LPCWSTR taskbarPercent, LPCWSTR startMenuPercent)
+    {
+        Store(L"Taskbar_Enable", L"True");
+        Store(L"Taskbar_Percents", taskbarPercent);
+        Store(L"StartMenu_Enable", L"True");
+        Store(L"StartMenu_Percents", startMenuPercent);
+    }
+
+public:
+    // A shell that starts again: its old windows go, new opaque ones come,
+    // then the broadcast.
+    void RestartShell()
+    {
+        (void)DestroyWindow(tray);
+        (void)DestroyWindow(startMenu);
+        tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+        startMenu = sim::CreateTopLevel(L"DV2ControlHost");
+        sim::OwnByProgramThread(tray, 2, 0);
+        sim::OwnByProgramThread(startMenu, 2, 1);
+        EXPECT_TRUE(sim::Broadcast(TaskbarCreated()));
+    }
+
+protected:
+    // Nothing runs while the keeper waits: no timer and no thread of the window
+    // changes, and the wait has no bound (the idle hook runs only then).
+    static void ExpectIdle()
+    {
+        EXPECT_EQ(sim::RunningTimers(), 0);
+        EXPECT_EQ(sim::RunningThreads(), 0) << "a helper of the window changes waits";
+        EXPECT_NE(Keeper(), nullptr);
+    }
+
+public:
+    HWND tray = nullptr;
+    HWND startMenu = nullptr;
+};
+
+TEST_F(KeeperTest, AnswersTheShellsRestartWithTheTargetsAsStoredThen)
+{
+    gSteps = {
+        [this] {
+            ExpectIdle();
+            EXPECT_EQ(Look(tray), "alpha 179");
+            StoreTargets(L"50", L"25");  // the settings program's change meanwhile
+            RestartShell();
+        },
+        [this] {
+            ExpectIdle();
+            EXPECT_EQ(Look(tray), "alpha 128");
+            EXPECT_EQ(Look(startMenu), "alpha 64");
+            // Both switched off now: a restart changes nothing.
+            Store(L"Taskbar_Enable", L"False");
+            Store(L"StartMenu_Enable", L"False");
+            RestartShell();
+        },
+        [this] {
+            ExpectIdle();
+            EXPECT_EQ(Look(tray), "opaque");
+            EXPECT_EQ(Look(startMenu), "opaque");
+            CloseKeeper();
+        },
+    };
+    // Two at the start, two at the first restart.
+    EXPECT_EQ(RunDeriza(), 4);
+}
+
+TEST_F(KeeperTest, EndsOnItsCloseAtTheSessionsEndAndAtARestartThatFindsTheSwitchOff)
+{
+    const struct {
+        const char* what;
+        std::function<void(KeeperTest*)> end;
+        const char* trayLook;  // of the taskbar there is at the end
+    } cases[] = {
+        {"WM_CLOSE", [](KeeperTest*) { CloseKeeper(); }, "alpha 179"},
+        {"the session ends",
+         [](KeeperTest*) {
+             EXPECT_EQ(SendMessageW(Keeper(), WM_QUERYENDSESSION, 0, 0), TRUE);
+             (void)SendMessageW(Keeper(), WM_ENDSESSION, TRUE, 0);
+             sim::ClearCallLog();
+         },
+         "alpha 179"},
+        {"a restart with the switch off",
+         [](KeeperTest* test) {
+             Store(L"Keep_Enable", L"False");
+             test->RestartShell();
+         },
+         "opaque"},
+        {"a restart with the switch emptied",
+         [](KeeperTest* test) {
+             sim::SetValue(HKEY_CURRENT_USER, kSettingsKey, L"Keep_Enable", REG_SZ, {0, 0});
+             test->RestartShell();
+         },
+         "opaque"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renew();
+        Prepare();
+        gSteps = {[&] {
+            ExpectIdle();
+            c.end(this);
+        }};
+        EXPECT_EQ(RunDeriza(), 2);
+        EXPECT_EQ(Keeper(), nullptr);
+        EXPECT_EQ(Look(tray), c.trayLook);
+        if (std::string(c.what) == "the session ends") {
+            // Windows may end the process at any moment: nothing is waited for.
+            for (const std::string& call : sim::CallLog()) {
+                EXPECT_TRUE(call != "MsgWaitForMultipleObjects" &&
+                            call != "WaitForSingleObject" && call != "Sleep")
+                    << call;
+            }
+        }
+    }
+}
+
+TEST_F(KeeperTest, ASessionEndThatWasCancelledLeavesItRunning)
+{
+    gSteps = {
+        [] { (void)SendMessageW(Keeper(), WM_ENDSESSION, FALSE, 0); },
+        [] {
+            ExpectIdle();
+            CloseKeeper();
+        },
+    };
+    EXPECT_EQ(RunDeriza(), 2);
+}
+
+// The start menu comes only after the applier's start: it is looked for every
+// 500 ms, at most 20 times, with a timer only then.
+struct LateCase {
+    const char* what;
+    int appearsAtPause;  // 0: never
+    int pauses;
+    int exitCode;
+};
+
+const LateCase kLateCases[] = {
+    {"found at the third try", 3, 3, 2},
+    {"found at the last try", 20, 20, 2},
+    {"never found: ten seconds, then no timer", 0, 20, 1},
+    {nullptr, 0, 0, 0},
+};
+
+const LateCase* gLate = nullptr;
+int gPauses = 0;
+HWND gLateStartMenu = nullptr;
+
+void MakeStartMenuLate(DWORD)
+{
+    if (++gPauses == gLate->appearsAtPause)
+        gLateStartMenu = sim::CreateTopLevel(L"DV2ControlHost");
+}
+
+TEST_F(KeeperTest, AMissingWindowIsLookedForAgainForAWhile)
+{
+    for (const LateCase* c = kLateCases; c->what != nullptr; ++c) {
+        SCOPED_TRACE(c->what);
+        Renew();
+        Prepare();
+        (void)DestroyWindow(startMenu);
+        gLate = c;
+        gPauses = 0;
+        gLateStartMenu = nullptr;
+        sim::OnSleep(MakeStartMenuLate);
+        gSteps = {[] {
+            ExpectIdle();
+            CloseKeeper();
+        }};
+        sim::ClearCallLog();
+        EXPECT_EQ(RunDeriza(), c->exitCode);
+        EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(c->pauses, 500));
+        EXPECT_EQ(CountCalls("SetTimer"), 1);
+        EXPECT_EQ(CountCalls("KillTimer"), 1);
+        if (gLateStartMenu != nullptr) {
+            EXPECT_EQ(Look(gLateStartMenu), "alpha 192");
+        }
+    }
+}
+
+TEST_F(KeeperTest, AStartMenuMadeAfterTheBroadcastIsFound)
+{
+    gSteps = {
+        [this] {
+            (void)DestroyWindow(tray);
+            (void)DestroyWindow(startMenu);
+            tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+            EXPECT_TRUE(sim::Broadcast(TaskbarCreated()));
+            EXPECT_EQ(sim::RunningTimers(), 0) << "the broadcast was answered inside its message";
+        },
+        [] {
+            ExpectIdle();
+            EXPECT_EQ(Look(FindWindowW(L"DV2ControlHost", nullptr)), "alpha 192");
+            EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>{500});
+            CloseKeeper();
+        },
+    };
+    sim::OnSleep([](DWORD) {
+        // The new shell's start menu, one pause after its broadcast.
+        if (FindWindowW(L"DV2ControlHost", nullptr) == nullptr)
+            (void)sim::CreateTopLevel(L"DV2ControlHost");
+    });
+    // Two at the start, the new taskbar at the broadcast and its start menu later.
+    EXPECT_EQ(RunDeriza(), 4);
+    EXPECT_EQ(Look(tray), "alpha 179");
+}
+
+TEST_F(KeeperTest, OneKeeperPerSessionAndNoneWithTheSwitchOff)
+{
+    const struct {
+        const char* what;
+        LPCWSTR keep;
+        int heldElsewhere;  // 0: not; 1: by this user; 2: by another user
+        bool keeps;
+    } cases[] = {
+        {"another keeper of this user runs", L"True", 1, false},
+        {"another user's keeper runs in this session", L"True", 2, false},
+        {"the switch off", L"False", 0, false},
+        {"the switch never stored", nullptr, 0, false},
+        {"the switch in small letters, and no other keeper", L"true", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renew();
+        Prepare(c.keep);
+        if (c.heldElsewhere != 0)
+            sim::HoldMutexElsewhere(kKeeperObject, c.heldElsewhere == 2);
+        if (c.keeps)
+            gSteps = {[] { CloseKeeper(); }};
+        sim::ClearCallLog();
+        EXPECT_EQ(RunDeriza(), 2);
+        EXPECT_EQ(Look(tray), "alpha 179");
+        EXPECT_EQ(CountCalls("CreateWindowExW"), c.keeps ? 1 : 0);
+        EXPECT_EQ(CountCalls("CreateMutexW"), c.keeps || c.heldElsewhere != 0 ? 1 : 0);
+    }
+}
+
+TEST_F(KeeperTest, ABroadcastThatComesWhileAChangeWaitsIsAnsweredAfterIt)
+{
+    sim::BlockStyleChange(tray, 3000);
+    static std::atomic<bool> styleChangeStarted;
+    styleChangeStarted = false;
+    sim::OnCall([](const char* name) {
+        if (std::string(name) == "SetWindowLongW")
+            styleChangeStarted = true;
+    });
+    HWND newTray = nullptr;
+    std::atomic<bool> served{false};
+    std::atomic<int> changesWhenServed{-1};
+    std::thread shell([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!styleChangeStarted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        newTray = sim::CreateTopLevel(L"Shell_TrayWnd");
+        sim::OwnByProgramThread(newTray, 2, 0);
+        served = sim::SendFromOtherThread(Keeper(), TaskbarCreated(), 0, 0);
+        changesWhenServed = sim::LayeredCalls(newTray);
+    });
+    gSteps = {
+        [&] {
+            shell.join();
+            EXPECT_TRUE(served) << "the keeper let no sent message in while it waited";
+            EXPECT_EQ(changesWhenServed, 0) << "the broadcast was answered inside the change";
+            EXPECT_EQ(Look(newTray), "alpha 179");
+            CloseKeeper();
+        },
+    };
+    // The held taskbar is not counted; the start menu at the start and again,
+    // and the new taskbar.
+    EXPECT_EQ(RunDeriza(), 3);
+    if (shell.joinable())
+        shell.join();
+}
+
+// With the repeating all-windows pass, one loop serves both: the pause is a wait
+// for messages, and a restart is answered at once, before the next pass.
+KeeperTest* gTest = nullptr;
+int gPassPauses = 0;
+
+void PlayRestartInPause(DWORD)
+{
+    ++gPassPauses;
+    if (gPassPauses == 1) {
+        gTest->RestartShell();
+    } else if (gPassPauses == 2) {
+        EXPECT_EQ(KeeperTest::Look(gTest->tray), "alpha 179");
+        EXPECT_EQ(KeeperTest::CountCalls("EnumWindows"), 1)
+            << "answered only at the next pass";
+        BYTE alpha = 0;
+        EXPECT_FALSE(sim::LayeredAlpha(Keeper(), &alpha)) << "the pass changed the keeper";
+        CloseKeeper();
+    }
+}
+
+TEST_F(KeeperTest, WithTheRepeatingPassARestartIsAnsweredInThePause)
+{
+    const HWND ordinary = CreateLeftover(L"Notepad");
+    Store(L"General_Enable", L"True");
+    Store(L"General_Rate", L"5");
+    Store(L"General_Percents", L"40");
+    gTest = this;
+    gPassPauses = 0;
+    sim::OnSleep(PlayRestartInPause);
+    sim::ClearCallLog();
+    // Two at the start, the ordinary window, two at the restart, one for the pass.
+    EXPECT_EQ(RunDeriza(), 6);
+    EXPECT_EQ(gPassPauses, 2);
+    EXPECT_EQ(CountCalls("Sleep"), 0);
+    EXPECT_EQ(Look(ordinary), "alpha 102");
+}
+
+}  // namespace
