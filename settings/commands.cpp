@@ -108,11 +108,24 @@ bool RouteCommand(WPARAM wParam)
 
 void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam)
 {
-    // A drag commits at every step and once more when it ends; keyboard and
-    // channel clicks end with TB_ENDTRACK, after their own step codes.
-    const WORD code = LOWORD(wParam);
-    if (code != TB_THUMBTRACK && code != TB_ENDTRACK)
+    // A drag sends TB_THUMBTRACK at every step; a key or a click on the channel
+    // moves the thumb before it sends its own step code, and a held key or button
+    // repeats it; every move ends with TB_ENDTRACK. Each step commits, so that a
+    // held arrow key moves the window in real time as a drag does.
+    // TB_THUMBPOSITION only repeats where a drag was let go.
+    switch (LOWORD(wParam)) {
+    case TB_LINEUP:
+    case TB_LINEDOWN:
+    case TB_PAGEUP:
+    case TB_PAGEDOWN:
+    case TB_THUMBTRACK:
+    case TB_TOP:
+    case TB_BOTTOM:
+    case TB_ENDTRACK:
+        break;
+    default:
         return;
+    }
     const HWND sender = reinterpret_cast<HWND>(lParam);
     if (sender == gControls.IDC_TASKBAR_SLIDER)
         (void)CommitTaskbarPercent(true);

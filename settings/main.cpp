@@ -66,11 +66,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 
     gWorker = CreateThread(nullptr, 0, RealTimeWorker, nullptr, 0, &gWorkerId);
 
-    // No IsDialogMessageW: the dialog has no keyboard navigation.
+    // The dialog manager takes the keys first: Tab between the controls,
+    // Space and Enter for the focused button, Esc for IDCANCEL. It dispatches
+    // every other message of the dialog and its controls itself.
     MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0)) {
-        (void)TranslateMessage(&message);
-        (void)DispatchMessageW(&message);
+        if (gSettingsDialog == nullptr || !IsDialogMessageW(gSettingsDialog, &message)) {
+            (void)TranslateMessage(&message);
+            (void)DispatchMessageW(&message);
+        }
     }
 
     EndWorker();

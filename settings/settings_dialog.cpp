@@ -9,6 +9,7 @@
 #include "ui_language.h"
 
 ControlHandles gControls;
+HWND gSettingsDialog = nullptr;
 
 namespace {
 
@@ -62,6 +63,12 @@ void InitialiseDialog(HWND dialog)
         PostQuitMessage(0);
 }
 
+// The close button, Alt+F4 and Esc take this one way out.
+void CloseDialog(HWND dialog)
+{
+    (void)DestroyWindow(dialog);
+}
+
 }  // namespace
 
 int SettingsDialogTemplate()
@@ -79,15 +86,24 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 {
     switch (message) {
     case WM_DESTROY:
+        gSettingsDialog = nullptr;
         PostQuitMessage(0);
         return TRUE;
     case WM_CLOSE:
-        (void)DestroyWindow(dialog);
+        CloseDialog(dialog);
         return TRUE;
     case WM_INITDIALOG:
+        gSettingsDialog = dialog;
         InitialiseDialog(dialog);
         return TRUE;
     case WM_COMMAND:
+        // The dialog manager's answer to Esc. Enter sends IDOK where no push
+        // button has the focus, and the dialog has no default button, so the
+        // routing leaves IDOK alone.
+        if (LOWORD(wParam) == IDCANCEL) {
+            CloseDialog(dialog);
+            return TRUE;
+        }
         return RouteCommand(wParam) ? TRUE : FALSE;
     case WM_HSCROLL:
         RouteHorizontalScroll(wParam, lParam);

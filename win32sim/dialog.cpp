@@ -17,6 +17,36 @@ bool IsCheckBox(const Window& window)
     return SameName(window.className, kButtonClass) && (window.style & 0xF) == BS_AUTOCHECKBOX;
 }
 
+bool IsPushButton(const Window& window)
+{
+    const LONG kind = window.style & 0xF;
+    return SameName(window.className, kButtonClass) &&
+           (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+}
+
+HWND ChildWithId(State& state, HWND dialog, int id)
+{
+    for (const auto& entry : state.windows) {
+        if (entry.second.parent == dialog && entry.second.controlId == id)
+            return reinterpret_cast<HWND>(entry.first);
+    }
+    return nullptr;
+}
+
+// The dialog itself or a window below it; the caller holds the state's lock.
+bool IsInDialog(HWND dialog, HWND hwnd)
+{
+    for (HWND at = hwnd; at != nullptr;) {
+        if (at == dialog)
+            return true;
+        const Window* window = FindWindowEntry(at);
+        if (window == nullptr)
+            return false;
+        at = window->parent;
+    }
+    return false;
+}
+
 // Delivers a message to the window's procedure, without holding the lock.
 LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -162,11 +192,7 @@ HWND WINAPI GetDlgItem(HWND dialog, int id)
     if (Enter("GetDlgItem"))
         return nullptr;
     const LockedState state;
-    for (const auto& entry : state->windows) {
-        if (entry.second.parent == dialog && entry.second.controlId == id)
-            return reinterpret_cast<HWND>(entry.first);
-    }
-    return nullptr;
+    return ChildWithId(state, dialog, id);
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int command)
@@ -334,6 +360,46 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg)
     if (Enter("DispatchMessageW"))
         return 0;
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+// The dialog manager's keys as far as the programs rely on them: Esc sends
+// IDCANCEL; Enter presses a focused push button and elsewhere sends IDOK, which
+// is what a dialog without a default button gets. A key goes to the window that
+// has the focus, so the message's window stands for the focus here. Tab, the
+// arrow keys and Space are not modelled. Every other message of the dialog and
+// its controls is dispatched here, as the system does; another window's is left
+// to the caller.
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg)
+{
+    if (Enter("IsDialogMessageW"))
+        return FALSE;
+    const bool key = msg->message >= WM_KEYDOWN && msg->message <= WM_KEYLAST;
+    WPARAM command = 0;
+    HWND from = nullptr;
+    {
+        const LockedState state;
+        if (FindWindowEntry(dialog) == nullptr || !IsInDialog(dialog, msg->hwnd))
+            return FALSE;
+        if (key) {
+            if (msg->message != WM_KEYDOWN ||
+                (msg->wParam != VK_ESCAPE && msg->wParam != VK_RETURN))
+                Unsupported("IsDialogMessageW with a key message other than Esc or Enter down");
+            const Window* focus = FindWindowEntry(msg->hwnd);
+            const bool pressesButton =
+                msg->wParam == VK_RETURN && msg->hwnd != dialog && IsPushButton(*focus);
+            const int id = pressesButton ? focus->controlId
+                                         : (msg->wParam == VK_ESCAPE ? IDCANCEL : IDOK);
+            command = MAKEWPARAM(id, BN_CLICKED);
+            from = pressesButton ? msg->hwnd : ChildWithId(state, dialog, id);
+        }
+    }
+    if (key) {
+        (void)Deliver(dialog, WM_COMMAND, command, reinterpret_cast<LPARAM>(from));
+        return TRUE;
+    }
+    (void)TranslateMessage(msg);
+    (void)DispatchMessageW(msg);
+    return TRUE;
 }
 
 // Registered messages take the numbers from 0xC000 up; a name registered again,

@@ -181,8 +181,9 @@ def _run(command, env, timeout):
                           stderr=subprocess.STDOUT, timeout=timeout, check=False)
 
 
-def _reg_add(env, key, name, data, timeout=60):
-    result = _run([WINE, 'reg', 'add', key, '/v', name, '/d', data, '/f'], env, timeout)
+def _reg_add(env, key, name, data, timeout=60, value_type='REG_SZ'):
+    result = _run([WINE, 'reg', 'add', key, '/v', name, '/t', value_type, '/d', data, '/f'], env,
+                  timeout)
     if result.returncode != 0:
         raise HarnessError('wine reg add %s %s failed: %s' % (key, name, result.stdout))
 
@@ -335,6 +336,20 @@ class Fixture:
         check box's glyph."""
         answer = self.command('textwidths', face, points, weight, italic, charset, *texts)
         return answer['widths'], answer['checkbox']
+
+    def dpi(self):
+        """The screen's dots per inch, as the system answers them to a program."""
+        return self.command('dpi')['dpi']
+
+    # keyboard
+    def key(self, virtual_key, action='press'):
+        """A key through the system's input, to the focus of the foreground
+        window: 'down', 'up', or 'press' for both."""
+        self.command('key', virtual_key, action)
+
+    def focus(self, hwnd):
+        """The window that has the keyboard focus in the thread of `hwnd`, 0 when none."""
+        return self.command('focus', hwnd)['hwnd']
 
     def language(self):
         """The user-interface language, the user's default language and the
@@ -512,9 +527,10 @@ def _link_or_copy(source, target):
 class WineSession:
     """A prefix of its own and an X display of its own, for one test."""
 
-    def __init__(self, name, display=None, locale=CHINESE):
+    def __init__(self, name, display=None, locale=CHINESE, dpi=None):
         """display: an X display to use instead of a headless server of its own;
-        locale: the C library's locale, from which Wine takes the language."""
+        locale: the C library's locale, from which Wine takes the language;
+        dpi: the dots per inch of the screen, where not the prefix's 96."""
         self.name = name
         sessions = os.path.join(WORK_DIR, 'sessions')
         os.makedirs(sessions, exist_ok=True)
@@ -531,6 +547,10 @@ class WineSession:
                 display = self.server.display
             self.display = display
             self.env = wine_environment(self.prefix, self.display, locale)
+            if dpi is not None:
+                # Read when a process starts, as Windows reads it at log-on.
+                _reg_add(self.env, r'HKCU\Control Panel\Desktop', 'LogPixels', str(dpi),
+                         value_type='REG_DWORD')
         except BaseException:
             self.close()
             raise

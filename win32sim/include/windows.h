@@ -232,6 +232,8 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define WM_ENDSESSION 0x0016
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
+#define WM_KEYDOWN 0x0100
+#define WM_KEYLAST 0x0109
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -246,6 +248,8 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define BM_CLICK 0x00F5
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
+#define BS_PUSHBUTTON 0x00000000
+#define BS_DEFPUSHBUTTON 0x00000001
 #define BS_AUTOCHECKBOX 0x00000003
 #define BN_CLICKED 0
 #define SS_LEFT 0x00000000
@@ -268,6 +272,10 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define MB_OK 0x00000000
 #define MB_ICONERROR 0x00000010
 #define IDOK 1
+#define IDCANCEL 2
+
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
 
 struct POINT {
     LONG x;
@@ -307,6 +315,7 @@ typedef void (CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg);
 UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
 void WINAPI PostQuitMessage(int exitCode);
 HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);

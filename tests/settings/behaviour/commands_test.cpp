@@ -119,7 +119,11 @@ TEST_F(CommandsTest, CommandReachesItsOperationWhateverTheNotification)
     }
 }
 
-TEST_F(CommandsTest, OnlyTrackAndEndOfTrackFromASliderCommit)
+// A key or a click on the channel sends its own step code before TB_ENDTRACK;
+// each commits as a drag's TB_THUMBTRACK does, so that a held key moves the
+// window in real time. TB_THUMBPOSITION, where a drag was let go, and codes
+// that no trackbar sends commit nothing.
+TEST_F(CommandsTest, EveryStepAndEndOfTrackFromASliderCommits)
 {
     gSettings.realTimeEnabled = 1;
     struct Sender {
@@ -133,8 +137,11 @@ TEST_F(CommandsTest, OnlyTrackAndEndOfTrackFromASliderCommit)
         {"a check box", &ControlHandles::IDC_TASKBAR_ENABLE, nullptr},
         {"no control", nullptr, nullptr},
     };
+    const WORD codes[] = {
+        TB_LINEUP, TB_LINEDOWN, TB_PAGEUP,   TB_PAGEDOWN,     TB_THUMBPOSITION, TB_THUMBTRACK,
+        TB_TOP,    TB_BOTTOM,   TB_ENDTRACK, TB_ENDTRACK + 1, 0xFFFF};
     for (const Sender& sender : senders) {
-        for (WORD code = TB_LINEUP; code <= TB_ENDTRACK; ++code) {
+        for (const WORD code : codes) {
             SCOPED_TRACE(testing::Message() << sender.what << ", code " << code);
             Store(L"Taskbar_Percents", L"stale");
             Store(L"StartMenu_Percents", L"stale");
@@ -148,8 +155,8 @@ TEST_F(CommandsTest, OnlyTrackAndEndOfTrackFromASliderCommit)
                                    reinterpret_cast<LPARAM>(from)),
                       TRUE);
 
-            const bool commits = sender.valueName != nullptr &&
-                                 (code == TB_THUMBTRACK || code == TB_ENDTRACK);
+            const bool commits = sender.valueName != nullptr && code <= TB_ENDTRACK &&
+                                 code != TB_THUMBPOSITION;
             const bool taskbar = commits && sender.field == &ControlHandles::IDC_TASKBAR_SLIDER;
             const bool startMenu = commits && !taskbar;
             EXPECT_EQ(Stored(L"Taskbar_Percents"), taskbar ? "33" : "stale");

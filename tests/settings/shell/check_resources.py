@@ -30,7 +30,7 @@ ENGLISH_TEXTS = {
     '设置': 'Settings',
     '透明任务栏': 'Taskbar',
     '透明开始菜单': 'Start menu',
-    '透明度': 'Opacity',
+    '不透明度': 'Opacity',
     '实时透明': 'Real time',
     '开机自动透明所选项目': 'Apply at log-on',
     '资源管理器重启后恢复透明': 'Reapply after Explorer restarts',
@@ -39,6 +39,10 @@ ENGLISH_TEXTS = {
     '全部还原': 'Restore all',
     'Windows 2000 不支持开始菜单透明': 'Not available on Windows 2000',
 }
+# The labels beside the sliders name the number that the percent text shows,
+# the opacity, in both languages.
+SLIDER_LABELS = {'IDC_TASKBAR_LABEL', 'IDC_STARTMENU_LABEL'}
+LABEL_TEXTS = {dialog_source.CHINESE: '不透明度', dialog_source.ENGLISH: 'Opacity'}
 # The only controls whose place the English template may change: the three
 # push buttons, each widened by the same amount, inside the group box.
 WIDENED = ('IDC_APPLY_NOW', 'IDC_RECOMMENDED', 'IDC_RESTORE_ALL')
@@ -166,6 +170,12 @@ def check_english_twin(c, chinese, english):
     gx, _gy, gw, _gh = rows['IDC_SETTINGS_GROUP']['rect']
     c.true('English buttons inside the group box',
            gx < buttons[0][0] and buttons[2][0] + buttons[2][2] < gx + gw)
+
+
+def check_slider_labels(c, template, dialog):
+    for row in dialog['controls']:
+        if row['name'] in SLIDER_LABELS:
+            c.equal('%s text of %s' % (template, row['name']), row['text'], LABEL_TEXTS[template])
 
 
 def check_icons(c, resources):
@@ -306,6 +316,8 @@ def main(argv):
     check_dialog(c, resources, DIALOG_ID, source)
     check_dialog(c, resources, ENGLISH_DIALOG_ID, english)
     check_english_twin(c, source, english)
+    check_slider_labels(c, dialog_source.CHINESE, source)
+    check_slider_labels(c, dialog_source.ENGLISH, english)
     c.equal('dialog templates', sorted(key[1] for key in resources if key[0] == pe.RT_DIALOG),
             [DIALOG_ID, ENGLISH_DIALOG_ID])
     check_icons(c, resources)

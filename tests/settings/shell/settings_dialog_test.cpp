@@ -228,13 +228,30 @@ TEST_F(SettingsDialogTest, MessageTable)
 
 TEST_F(SettingsDialogTest, ClosingDestroysTheDialogAndPostsQuitZero)
 {
-    RegisterMainDialog();
-    const HWND dialog = Create();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(SettingsDialogProc(dialog, WM_CLOSE, 0, 0), TRUE);
-    EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(sim::PostedQuitCode(), 0);
-    EXPECT_TRUE(sim::MessageBoxes().empty());
+    // The close button and Alt+F4 send WM_CLOSE; the dialog manager answers Esc
+    // with IDCANCEL, whatever control has the focus.
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {
+        {"WM_CLOSE", WM_CLOSE, 0},
+        {"IDCANCEL", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"IDCANCEL with another notification", WM_COMMAND, MAKEWPARAM(IDCANCEL, 0xFFFF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Reset();
+        RegisterMainDialog();
+        const HWND dialog = Create();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(gSettingsDialog, dialog);
+        EXPECT_EQ(SettingsDialogProc(dialog, c.message, c.wParam, 0), TRUE);
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_EQ(gSettingsDialog, nullptr) << "the destroyed dialog is still offered the keys";
+        EXPECT_EQ(sim::PostedQuitCode(), 0);
+        EXPECT_TRUE(sim::MessageBoxes().empty());
+    }
 }
 
 }  // namespace

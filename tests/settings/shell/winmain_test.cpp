@@ -9,11 +9,13 @@
 
 #include "sim.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -130,8 +132,9 @@ TEST_F(WinMainTest, RunsTheStartInOrderAndEndsWhenTheDialogCloses)
     EXPECT_TRUE(InOrder(calls, {"RegSetValueExW", "RegSetValueExW", "RegSetValueExW",
                                 "InitCommonControlsEx", "InitCommonControlsEx",
                                 "CreateDialogParamW", "ShowWindow", "UpdateWindow",
-                                "CreateThread", "GetMessageW", "DispatchMessageW",
-                                "DestroyWindow", "GetMessageW", "WaitForSingleObject"}));
+                                "CreateThread", "GetMessageW", "IsDialogMessageW",
+                                "DispatchMessageW", "DestroyWindow", "GetMessageW",
+                                "WaitForSingleObject"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "InitCommonControlsEx"), 2);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateThread"), 1);
     // The dialog is gone and the message loop has drained the queue.
@@ -153,6 +156,132 @@ TEST_F(WinMainTest, ShowsTheDialogWithTheShowCommandItWasGiven)
 {
     EXPECT_EQ(Run(SW_HIDE), 0);
     EXPECT_FALSE(gDialogWasVisible);
+}
+
+// Plays the user at the keyboard: at each wait of the message loop the next
+// step, which posts keys to a control as the system posts them to the control
+// that has the focus; once the steps are done, the close button.
+std::vector<std::function<void()>> gSteps;
+std::size_t gStepsTaken = 0;
+bool gClosedByTheButton = false;
+
+void TakeTheNextStep()
+{
+    if (gStepsTaken < gSteps.size()) {
+        gSteps[gStepsTaken++]();
+        return;
+    }
+    gClosedByTheButton = true;
+    CloseTheDialog();
+}
+
+HWND Control(int id)
+{
+    return GetDlgItem(FindWindowW(L"#32770", nullptr), id);
+}
+
+void PressKey(int focusId, WPARAM key)
+{
+    (void)PostMessageW(Control(focusId), WM_KEYDOWN, key, 0);
+}
+
+std::string StoredSetting(LPCWSTR name)
+{
+    std::u16string text;
+    return sim::GetString(HKEY_CURRENT_USER, kSettingsKey, name, &text) ? sim::Narrow(text)
+                                                                         : "<absent>";
+}
+
+void PlayKeys(std::vector<std::function<void()>> steps)
+{
+    gSteps = std::move(steps);
+    gStepsTaken = 0;
+    gClosedByTheButton = false;
+    sim::OnIdleMessageLoop(TakeTheNextStep);
+}
+
+TEST_F(WinMainTest, EscClosesTheDialogAsItsCloseButtonDoesAlsoInARealTimeDrag)
+{
+    for (const bool dragging : {false, true}) {
+        SCOPED_TRACE(dragging ? "in a real-time drag" : "at rest");
+        Fresh();
+        PlayKeys({[dragging] {
+            if (dragging) {
+                (void)SendMessageW(Control(IDC_REALTIME_ENABLE), BM_CLICK, 0, 0);
+                (void)SendMessageW(Control(IDC_TASKBAR_SLIDER), TBM_SETPOS, TRUE, 40);
+                (void)SendMessageW(FindWindowW(L"#32770", nullptr), WM_HSCROLL, TB_THUMBTRACK,
+                                   reinterpret_cast<LPARAM>(Control(IDC_TASKBAR_SLIDER)));
+            }
+            PressKey(IDC_TASKBAR_SLIDER, VK_ESCAPE);
+        }});
+        EXPECT_EQ(Run(), 0);
+        EXPECT_FALSE(gClosedByTheButton) << "Esc left the dialog open";
+        EXPECT_TRUE(InOrder(Calls(), {"IsDialogMessageW", "DestroyWindow", "GetMessageW",
+                                      "WaitForSingleObject"}));
+        EXPECT_FALSE(IsWindow(FindWindowW(L"#32770", nullptr)));
+        EXPECT_EQ(StoredSetting(L"Taskbar_Percents"), dragging ? "40" : "70");
+    }
+}
+
+TEST_F(WinMainTest, EnterPressesAFocusedPushButtonAndElsewhereChangesNothing)
+{
+    const struct {
+        int focusId;
+        bool presses;
+    } cases[] = {
+        {IDC_TASKBAR_ENABLE, false},  {IDC_STARTMENU_ENABLE, false}, {IDC_REALTIME_ENABLE, false},
+        {IDC_AUTOSTART_ENABLE, false}, {IDC_KEEP_ENABLE, false},     {IDC_TASKBAR_SLIDER, false},
+        {IDC_RECOMMENDED, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focusId);
+        Fresh();
+        const HWND taskbar = sim::CreateTopLevel(L"Shell_TrayWnd");
+        bool openAfterTheKey = false;
+        std::vector<std::string> callsAfterTheKey;
+        PlayKeys({[&c] {
+                      sim::ClearCallLog();
+                      PressKey(c.focusId, VK_RETURN);
+                  },
+                  [&] {
+                      openAfterTheKey = IsWindow(FindWindowW(L"#32770", nullptr)) != FALSE;
+                      callsAfterTheKey = sim::CallLog();
+                      CloseTheDialog();
+                  }});
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(openAfterTheKey);
+        EXPECT_TRUE(InOrder(callsAfterTheKey, {"PostMessageW", "IsDialogMessageW"}));
+        if (c.presses) {
+            BYTE alpha = 0;
+            EXPECT_TRUE(sim::LayeredAlpha(taskbar, &alpha));
+            EXPECT_EQ(alpha, 179);
+            continue;
+        }
+        EXPECT_EQ(sim::LayeredCalls(taskbar), 0);
+        for (const char* call : {"RegSetValueExW", "RegDeleteValueW", "SetWindowTextW",
+                                 "EnableWindow", "DestroyWindow"}) {
+            EXPECT_EQ(std::count(callsAfterTheKey.begin(), callsAfterTheKey.end(), call), 0)
+                << call;
+        }
+        EXPECT_EQ(StoredSetting(L"Taskbar_Enable"), "True");
+        EXPECT_EQ(StoredSetting(L"RealTime_Enable"), "False");
+    }
+}
+
+TEST_F(WinMainTest, ADestroyedDialogIsOfferedNoMessage)
+{
+    // A key that was queued for a control before the dialog went.
+    PlayKeys({[] {
+        (void)PostMessageW(FindWindowW(L"#32770", nullptr), WM_CLOSE, 0, 0);
+        PressKey(IDC_TASKBAR_SLIDER, VK_ESCAPE);
+    }});
+    EXPECT_EQ(Run(), 0);
+    std::vector<std::string> calls = Calls();
+    const auto destroyed = std::find(calls.begin(), calls.end(), "DestroyWindow");
+    ASSERT_NE(destroyed, calls.end());
+    EXPECT_EQ(std::count(destroyed, calls.end(), "IsDialogMessageW"), 0);
+    EXPECT_TRUE(InOrder(std::vector<std::string>(destroyed, calls.end()),
+                        {"GetMessageW", "TranslateMessage", "DispatchMessageW"}));
 }
 
 TEST_F(WinMainTest, RefusesEverySystemButVersion5)

@@ -130,6 +130,27 @@ class Mistvane:
         return self.fixture.reg_get('HKLM', names.MAKER_KEY, names.PRODUCT_ID)
 
 
+class Drag:
+    """The left button of the X server's mouse held on a slider's thumb, so that
+    the trackbar itself sends its codes; released at the end."""
+
+    def __init__(self, session, app, slider_id):
+        self.session, self.app, self.slider_id = session, app, slider_id
+        self.y = app.thumb_centre(slider_id)[1]
+
+    def __enter__(self):
+        x, y = self.app.thumb_centre(self.slider_id)
+        self.session.xdotool('mousemove', x, y, 'mousedown', 1)
+        return self
+
+    def move_to(self, percent):
+        self.session.xdotool('mousemove', self.app.x_for(self.slider_id, percent), self.y)
+
+    def __exit__(self, *exc):
+        self.session.xdotool('mouseup', 1)
+        return False
+
+
 def alpha(session, hwnd):
     """The window's alpha, or None when it is not layered."""
     state = session.fixture().state(hwnd)

@@ -20,31 +20,11 @@ def shown_percent(app, percent_id):
     return int(app.text(percent_id).rstrip('%'))
 
 
-class Drag:
-    """The left button held on a slider's thumb; released at the end."""
-
-    def __init__(self, session, app, slider_id):
-        self.session, self.app, self.slider_id = session, app, slider_id
-        self.y = app.thumb_centre(slider_id)[1]
-
-    def __enter__(self):
-        x, y = self.app.thumb_centre(self.slider_id)
-        self.session.xdotool('mousemove', x, y, 'mousedown', 1)
-        return self
-
-    def move_to(self, percent):
-        self.session.xdotool('mousemove', self.app.x_for(self.slider_id, percent), self.y)
-
-    def __exit__(self, *exc):
-        self.session.xdotool('mouseup', 1)
-        return False
-
-
 class Dragging(unittest.TestCase):
     def drag_steps(self, s, app, slider_id, percent_id, value_name, targets, on_step):
         """Drags through the targets; after each step, once the label has moved,
         calls on_step with the percentage shown while the button is still down."""
-        with Drag(s, app, slider_id) as drag:
+        with mv.Drag(s, app, slider_id) as drag:
             for target in targets:
                 before = app.text(percent_id)
                 drag.move_to(target)

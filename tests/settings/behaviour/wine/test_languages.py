@@ -1,8 +1,10 @@
 """Mistvane.exe under Wine as a Chinese and as an English system: the language
 that the locale gives, the English dialog with the same controls in their
-places, every text fitting its control in both languages, and the English
-Windows 2000 notice. The version box in English is the shell test's."""
+places, every text fitting its control in both languages at 96 and at 120 dots
+per inch, and the English Windows 2000 notice. The version box in English is
+the shell test's."""
 
+import itertools
 import os
 import sys
 import unittest
@@ -31,6 +33,10 @@ CHECK_GLYPH_GAP = 4
 # A percent label shows at most this text.
 WIDEST_PERCENT = '100%'
 
+# The screen's dots per inch: Windows' default, and the large fonts of many
+# XP laptops, where fonts and dialog units grow by different roundings.
+DPIS = (96, 120)
+
 LANGUAGES = {
     # locale: (user-interface language, code page, template)
     harness.CHINESE: (0x0804, 936, dialog_source.CHINESE),
@@ -52,12 +58,15 @@ def room(control, checkbox):
 
 
 class Languages(unittest.TestCase):
-    def test_each_text_fits_its_control_in_both_languages(self):
-        for locale, (ui_language, code_page, template) in LANGUAGES.items():
+    def test_each_text_fits_its_control_in_both_languages_at_both_dpis(self):
+        for (locale, (ui_language, code_page, template)), dpi in itertools.product(
+                LANGUAGES.items(), DPIS):
             source = dialog_source.dialog(template)
-            with self.subTest(locale), harness.WineSession('mistvane-fit', locale=locale) as s:
+            with self.subTest(locale=locale, dpi=dpi), \
+                    harness.WineSession('mistvane-fit', locale=locale, dpi=dpi) as s:
                 f = s.fixture()
                 self.assertEqual(f.language(), (ui_language, ui_language, code_page))
+                self.assertEqual(f.dpi(), dpi)
                 app = mv.Mistvane(s)
                 children = f.children(app.hwnd)
                 # The dialog that the program chose: its template's texts.
@@ -70,7 +79,7 @@ class Languages(unittest.TestCase):
                                                  source['weight'], source['italic'],
                                                  source['charset'])
                 for control, text, width in zip(shown, texts, widths):
-                    with self.subTest(locale=locale, text=text):
+                    with self.subTest(locale=locale, dpi=dpi, text=text):
                         free = room(control, checkbox)
                         self.assertLessEqual(width * (1 + FIT_MARGIN), free,
                                              '%r is %d pixels wide, its control leaves %d'
