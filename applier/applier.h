@@ -9,9 +9,12 @@
 // all-windows pass, one for the pass itself. The process exit code.
 extern int SuccessCount;
 
-// Adds one to SuccessCount. An endless cycle of passes would carry the count
-// past the largest int after some days; it stays there instead, as nobody
-// receives the exit code of such a run.
+// Adds `count` to SuccessCount. An endless cycle of passes would carry the
+// count past the largest int after some days; it stays there instead, as
+// nobody receives the exit code of such a run.
+void CountSuccesses(int count);
+
+// CountSuccesses(1).
 void CountSuccess();
 
 // Reads the target's switch and percent under `key` in the user's hive and,
@@ -20,12 +23,13 @@ void CountSuccess();
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className);
 
-// What became of a stored target: applied; left alone (switched off, an
-// invalid percent, a change that failed); or switched on with a valid percent
-// while no window of its class exists.
+// What became of a stored target: applied; left alone (switched off, or an
+// invalid percent); switched on with a valid percent while its change failed;
+// or while no window of its class exists.
 enum class TargetOutcome : unsigned char {
     Applied,
     NotApplied,
+    Failed,
     WindowMissing,
 };
 

@@ -21,31 +21,90 @@ constexpr DWORD kRateUnitMs = 10;
 // Longer than every class name compared here; a longer name is cut and matches none.
 constexpr int kClassNameUnits = 32;
 
-void LookUpShellTargets()
+// The windows of the shell's classes as a pass finds them at its start, so that
+// a window that is right already is told apart without asking its class.
+// Beyond the list's room every window is asked.
+constexpr int kListedShellWindows = 32;
+struct ShellWindowList {
+    HWND windows[kListedShellWindows];
+    int count;
+    bool complete;
+};
+ShellWindowList gListed = {{}, 0, false};
+
+void ListClass(LPCWSTR className)
 {
-    gShellTargets.taskbar = FindShellWindow(kTaskbarNames.windowClass);
-    gShellTargets.startMenu = FindShellWindow(kStartMenuNames.windowClass);
+    for (HWND hwnd = FindWindowExW(nullptr, nullptr, className, nullptr); hwnd != nullptr;
+         hwnd = FindWindowExW(nullptr, hwnd, className, nullptr)) {
+        if (gListed.count == kListedShellWindows) {
+            gListed.complete = false;
+            return;
+        }
+        gListed.windows[gListed.count++] = hwnd;
+    }
 }
 
-// A shell that starts again makes its taskbar and start menu anew, opaque and
-// under new handles. Their stored targets are read again now, so that a change
-// made in the settings program meanwhile counts. Another program's window of
-// the same class is no new shell window.
-void ApplyTargetsToNewShellWindows(const ShellTargets& seen)
+void ListShellWindows()
 {
-    if (gShellTargets.taskbar != nullptr && gShellTargets.taskbar != seen.taskbar &&
-        ApplyStoredTarget(kTaskbarNames))
-        CountSuccess();
-    if (StartMenuSupported() && gShellTargets.startMenu != nullptr &&
-        gShellTargets.startMenu != seen.startMenu && ApplyStoredTarget(kStartMenuNames))
-        CountSuccess();
+    gListed.count = 0;
+    gListed.complete = true;
+    ListClass(kTaskbarNames.windowClass);
+    ListClass(kDesktopClass);
+    if (StartMenuSupported())
+        ListClass(kStartMenuNames.windowClass);
+}
+
+// True for a window of the list; where the list is not complete, for every
+// window of a shell class.
+bool IsListedShellWindow(HWND hwnd)
+{
+    for (int i = 0; i < gListed.count; ++i) {
+        if (gListed.windows[i] == hwnd)
+            return true;
+    }
+    return !gListed.complete && IsShellWindow(hwnd);
+}
+
+// The shell's taskbar and start menu, each with whether its stored target is
+// settled for that handle: applied once, or found switched off or invalid.
+struct ShellTarget {
+    const TargetNames& names;
+    HWND& hwnd;
+    bool settled;
+};
+
+// A shell that starts again makes its taskbar and start menu anew, opaque and
+// under new handles. Their stored targets are read again in every pass until
+// the change has been made once for the handle, so that a change made in the
+// settings program meanwhile counts, and a shell that is busy after its start
+// gets them later; after that they are left alone, so that nothing undoes what
+// the user sets then. Another program's window of the same class is no new
+// shell window.
+void ApplyTargetsToNewShellWindows(ShellTarget* targets, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ShellTarget& target = targets[i];
+        const HWND seen = target.hwnd;
+        target.hwnd = FindShellWindow(target.names.windowClass);
+        if (target.hwnd != seen)
+            target.settled = false;
+        if (target.settled || target.hwnd == nullptr)
+            continue;
+        const TargetOutcome outcome = ApplyTarget(target.names);
+        if (outcome == TargetOutcome::Applied)
+            CountSuccess();
+        target.settled = outcome != TargetOutcome::Failed;
+    }
 }
 
 void RunPass()
 {
     BeginChangePass();
+    ListShellWindows();
     // Every window is visited whatever the callback met; nothing to learn here.
     (void)EnumWindows(GeneralEnumProc, 0);
+    // The windows handed to helpers are made now, and count once made.
+    CountSuccesses(SettleWindowChanges());
 }
 
 }  // namespace
@@ -66,21 +125,30 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
     // The one-shot start has just given the shell windows found here their
     // targets; only windows made after this look-up are new.
-    LookUpShellTargets();
+    gShellTargets.taskbar = FindShellWindow(kTaskbarNames.windowClass);
+    gShellTargets.startMenu = FindShellWindow(kStartMenuNames.windowClass);
+    ShellTarget targets[] = {{kTaskbarNames, gShellTargets.taskbar, true},
+                             {kStartMenuNames, gShellTargets.startMenu, true}};
+    const int targetCount = StartMenuSupported() ? 2 : 1;
     for (;;) {
         RunPass();
         if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
             return true;
-        const ShellTargets seen = gShellTargets;
-        LookUpShellTargets();
-        ApplyTargetsToNewShellWindows(seen);
+        ApplyTargetsToNewShellWindows(targets, targetCount);
     }
 }
 
 BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
 {
-    if (!IsShellWindow(hwnd) && hwnd != gKeeperWindow &&
-        ApplyOpacityToWindow(hwnd, generalPercent))
+    if (hwnd == gKeeperWindow || IsListedShellWindow(hwnd))
+        return TRUE;
+    // A window that is right already is seen without a look at its class; one
+    // about to be changed is asked, as the shell may have made it meanwhile.
+    if (HasOpacity(hwnd, generalPercent)) {
+        CountSuccess();
+        return TRUE;
+    }
+    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
         CountSuccess();
     return TRUE;
 }

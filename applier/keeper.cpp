@@ -164,13 +164,6 @@ bool ServeMessages()
     }
 }
 
-// The one place where the keeper lets the window changes end the helpers that
-// wait for work, before it waits without a bound.
-void SettleWindowChanges()
-{
-    EndWindowChanges();
-}
-
 // Waits at most `milliseconds` (INFINITE: until the keeper is to end), serving
 // what comes. False once the keeper is to end.
 bool WaitServing(DWORD milliseconds)
@@ -186,7 +179,9 @@ bool WaitServing(DWORD milliseconds)
                 return true;
             left = milliseconds - elapsed;
         } else {
-            SettleWindowChanges();
+            // Nothing to change until the next message: the changes handed
+            // over are made, the helpers end, and what ended late counts.
+            CountSuccesses(SettleWindowChanges());
         }
         const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
         if (woken == WAIT_TIMEOUT)

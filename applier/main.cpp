@@ -17,10 +17,14 @@
 
 int SuccessCount = 0;
 
+void CountSuccesses(int count)
+{
+    SuccessCount = count < INT_MAX - SuccessCount ? SuccessCount + count : INT_MAX;
+}
+
 void CountSuccess()
 {
-    if (SuccessCount < INT_MAX)
-        ++SuccessCount;
+    CountSuccesses(1);
 }
 
 namespace {
@@ -37,7 +41,7 @@ TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     if (ApplyOpacityToClass(className, percent))
         return TargetOutcome::Applied;
     return FindShellWindow(className) == nullptr ? TargetOutcome::WindowMissing
-                                                 : TargetOutcome::NotApplied;
+                                                 : TargetOutcome::Failed;
 }
 
 }  // namespace
@@ -83,6 +87,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     if (gSystemVersion.major != 5)
         return SuccessCount;
+    StartWindowChanges();
     // Before the application, so that a shell that starts meanwhile is seen.
     const bool keeping = StartKeeper();
     const unsigned missing = ApplyTargets(kBothTargets);
@@ -95,8 +100,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         CountSuccess();
     if (keeping && !KeepUntilEnd())
         return SuccessCount;  // the session ends: nothing may wait
-    // A change still pending for a window that holds it does not keep the
-    // process: it ends with the process.
-    EndWindowChanges();
+    // No window is left half changed: the process ends only once every change
+    // that it started has ended, however long the window's thread takes.
+    CountSuccesses(FinishWindowChanges());
     return SuccessCount;
 }

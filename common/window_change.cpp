@@ -1,31 +1,39 @@
 #include "window_change.h"
 
+#include "system_version.h"
+
 namespace {
 
 // Threads whose answer a pass remembers; beyond them a thread is asked again.
 constexpr int kPassThreads = 64;
 
-enum class SlotState : BYTE {
-    Empty,    // no helper
-    Idle,     // the helper waits for a request
-    Busy,     // a change runs and its caller waits for it
-    Pending,  // a change runs that its caller no longer waits for
-    Ending,   // the helper is told to end
+// A helper only sends a style change and sets an alpha. From Windows XP on the
+// size is taken as the reservation of its stack; Windows 2000 takes a size as
+// the committed part only, so there it gets the program's default.
+constexpr SIZE_T kHelperStackBytes = 64 * 1024;
+
+struct QueuedChange {
+    HWND hwnd;
+    OpacityPercent wanted;  // the latest percent asked for the window
 };
 
 struct ChangeSlot {
-    HANDLE thread;
-    HANDLE request;  // auto-reset: a change is asked for, or the end
-    HANDLE done;     // auto-reset: the change that the caller waits for is over
-    SlotState state;
-    bool endAfterChange;  // a pending change's helper ends once it is over
-    bool check;           // ask the thread to answer first
-    bool finished;        // the change is over; `answered` tells how
+    HANDLE thread;    // null: no helper in the slot
+    HANDLE request;   // auto-reset: work, or the end, for the helper to look at
+    HANDLE progress;  // auto-reset: the awaited change is over, or the queue has room
+    DWORD owner;      // the thread whose windows the helper changes while `working`
+    bool working;     // a change of `owner`'s windows runs or waits in the queue
+    bool awaited;     // a caller waits for the first change
+    bool finished;    // the awaited change is over; `answered` tells how
     bool answered;
-    HWND hwnd;
-    DWORD owner;               // the window's thread
-    OpacityPercent wanted;     // the latest percent asked for the window
-    SetLayeredWindowAttributesProc setLayered;  // non-null whenever `wanted` is below 100
+    bool joined;      // FinishWindowChanges waits for the thread and closes its handle
+    int roomWaiters;  // callers that wait for room in the queue
+    bool stalled;     // a caller gave up waiting for room; until the next finished change
+    DWORD lastFinished;     // tick count at the helper's last finished change
+    HWND hwnd;              // the first change, null once it is over
+    OpacityPercent wanted;  // its latest percent
+    int queued;
+    QueuedChange queue[kQueuedWindows];
 };
 
 struct PassAnswer {
@@ -33,11 +41,20 @@ struct PassAnswer {
     bool answered;
 };
 
+// On the heap: under -fdata-sections a zero-filled global is written into the
+// program file.
+struct ChangeTable {
+    int lateChanges;  // made after their caller was turned away, not yet answered
+    bool releasing;   // helpers end once they have nothing left to do
+    ChangeSlot slots[kChangeThreads];
+    int passAnswerCount;
+    PassAnswer passAnswers[kPassThreads];
+};
+
 // Guarded by gLock, which is never held while a window is sent anything.
 CRITICAL_SECTION gLock;
-ChangeSlot gSlots[kChangeSlots];
-PassAnswer gPassAnswers[kPassThreads];
-int gPassAnswerCount = 0;
+ChangeTable* gTable = nullptr;
+bool gClosed = false;
 
 struct LockSetUp {
     LockSetUp() { InitializeCriticalSection(&gLock); }
@@ -66,9 +83,9 @@ bool WindowAnswers(HWND hwnd)
 // Under gLock.
 const PassAnswer* FindPassAnswer(DWORD thread)
 {
-    for (int i = 0; i < gPassAnswerCount; ++i) {
-        if (gPassAnswers[i].thread == thread)
-            return &gPassAnswers[i];
+    for (int i = 0; i < gTable->passAnswerCount; ++i) {
+        if (gTable->passAnswers[i].thread == thread)
+            return &gTable->passAnswers[i];
     }
     return nullptr;
 }
@@ -76,34 +93,223 @@ const PassAnswer* FindPassAnswer(DWORD thread)
 // Under gLock.
 void RememberPassAnswer(DWORD thread, bool answered)
 {
-    if (gPassAnswerCount < kPassThreads && FindPassAnswer(thread) == nullptr)
-        gPassAnswers[gPassAnswerCount++] = PassAnswer{thread, answered};
+    if (gTable->passAnswerCount < kPassThreads && FindPassAnswer(thread) == nullptr)
+        gTable->passAnswers[gTable->passAnswerCount++] = PassAnswer{thread, answered};
 }
 
-// Under gLock. A change runs in the slot, whether its caller still waits or not.
-bool ChangeRuns(const ChangeSlot& slot)
+// Under gLock. The slot whose helper changes the thread's windows now.
+ChangeSlot* SlotOfThread(DWORD owner)
 {
-    return slot.state == SlotState::Busy || slot.state == SlotState::Pending;
+    if (gTable == nullptr)
+        return nullptr;
+    for (ChangeSlot& slot : gTable->slots) {
+        if (slot.working && slot.owner == owner)
+            return &slot;
+    }
+    return nullptr;
 }
 
 // Under gLock.
 bool AnyChangeRuns()
 {
-    for (const ChangeSlot& slot : gSlots) {
-        if (ChangeRuns(slot))
+    if (gTable == nullptr)
+        return false;
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (slot.working)
             return true;
     }
     return false;
 }
 
-// Under gLock. True once the slot's change is over; the slot then takes the
-// next one, and `answered` tells how it went.
-bool TakeFinished(ChangeSlot& slot)
+// Under gLock. Replaces the value of the window's change where the slot has
+// one running or queued, so that the window ends with the latest value.
+bool AskAgain(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
 {
-    if (!slot.finished)
-        return false;
-    slot.state = SlotState::Idle;
-    return true;
+    if (slot.hwnd == hwnd) {
+        slot.wanted = percent;
+        return true;
+    }
+    for (int i = 0; i < slot.queued; ++i) {
+        if (slot.queue[i].hwnd == hwnd) {
+            slot.queue[i].wanted = percent;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Under gLock.
+bool HelperMayEnd(const ChangeSlot& slot)
+{
+    return !slot.working && !slot.awaited && slot.roomWaiters == 0 &&
+           (gTable->releasing || gClosed);
+}
+
+// Under gLock, on the helper's own thread: its events closed, and its own
+// handle too unless FinishWindowChanges waits on it; the slot free for a new
+// helper. Nothing is left to wait on them; a failed close changes nothing here.
+void EndHelper(ChangeSlot& slot)
+{
+    (void)CloseHandle(slot.request);
+    (void)CloseHandle(slot.progress);
+    if (!slot.joined)
+        (void)CloseHandle(slot.thread);  // the thread runs on without it to its end
+    slot.thread = nullptr;
+    slot.request = nullptr;
+    slot.progress = nullptr;
+    slot.joined = false;
+}
+
+// Under gLock: every helper looks at its slot, to make what was handed to it
+// or to end. Its own event, made with the slot: a failure cannot happen.
+void WakeHelpers()
+{
+    for (ChangeSlot& slot : gTable->slots) {
+        if (slot.thread != nullptr)
+            (void)SetEvent(slot.request);
+    }
+}
+
+// The slot's first change, written again while a later value was asked for the
+// window meanwhile, so that it ends with the latest one, also after its caller
+// gave up. A thread that did not answer is sent nothing, and the windows queued
+// behind it are given up with it.
+void MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
+{
+    const bool answered = WindowAnswers(hwnd);
+    bool made = answered && WriteOpacity(hwnd, percent);
+    for (;;) {
+        {
+            Locked lock;
+            if (!answered || slot.wanted == percent) {
+                slot.lastFinished = GetTickCount();
+                slot.stalled = false;
+                if (slot.awaited) {
+                    slot.finished = true;
+                    slot.answered = answered;
+                    (void)SetEvent(slot.progress);  // its caller also looks at `finished`
+                } else if (made) {
+                    ++gTable->lateChanges;
+                }
+                if (!answered)
+                    slot.queued = 0;
+                slot.hwnd = nullptr;
+                return;
+            }
+            percent = slot.wanted;
+        }
+        made = WriteOpacity(hwnd, percent);
+    }
+}
+
+// The windows queued behind the thread's change, taken in one hand-off each
+// time and written in their order, each counted when it is made. Once the
+// queue is empty the slot is free again.
+void MakeQueuedChanges(ChangeSlot& slot)
+{
+    QueuedChange batch[kQueuedWindows];
+    for (;;) {
+        int count = 0;
+        {
+            Locked lock;
+            count = slot.queued;
+            if (count == 0) {
+                slot.working = false;
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                batch[i] = slot.queue[i];
+            slot.queued = 0;
+            if (slot.roomWaiters > 0)
+                (void)SetEvent(slot.progress);
+        }
+        for (int i = 0; i < count; ++i) {
+            const bool made = WriteOpacity(batch[i].hwnd, batch[i].wanted);
+            Locked lock;
+            slot.lastFinished = GetTickCount();
+            slot.stalled = false;
+            if (made)
+                ++gTable->lateChanges;
+        }
+    }
+}
+
+DWORD WINAPI ChangeHelper(LPVOID parameter)
+{
+    ChangeSlot& slot = gTable->slots[reinterpret_cast<ULONG_PTR>(parameter)];
+    for (;;) {
+        // An INFINITE wait on an own event fails only with a broken handle.
+        if (WaitForSingleObject(slot.request, INFINITE) != WAIT_OBJECT_0)
+            return 1;
+        HWND hwnd = nullptr;
+        OpacityPercent percent = 0;
+        {
+            Locked lock;
+            if (!slot.working) {
+                if (HelperMayEnd(slot)) {
+                    EndHelper(slot);
+                    return 0;
+                }
+                continue;  // woken for work that is done already
+            }
+            hwnd = slot.hwnd;
+            percent = slot.wanted;
+        }
+        if (hwnd != nullptr)
+            MakeFirstChange(slot, hwnd, percent);
+        MakeQueuedChanges(slot);
+        Locked lock;
+        if (HelperMayEnd(slot)) {
+            EndHelper(slot);
+            return 0;
+        }
+    }
+}
+
+// Under gLock.
+bool StartHelper(ChangeSlot& slot)
+{
+    slot.request = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    slot.progress = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (slot.request != nullptr && slot.progress != nullptr) {
+        const bool reserve = gSystemVersion.minor != 0;
+        const ULONG_PTR index = static_cast<ULONG_PTR>(&slot - gTable->slots);
+        slot.thread = CreateThread(nullptr, reserve ? kHelperStackBytes : 0, ChangeHelper,
+                                   reinterpret_cast<LPVOID>(index),
+                                   reserve ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr);
+        if (slot.thread != nullptr)
+            return true;
+    }
+    // Events that were made and are not used; a null one is skipped.
+    if (slot.request != nullptr)
+        (void)CloseHandle(slot.request);
+    if (slot.progress != nullptr)
+        (void)CloseHandle(slot.progress);
+    slot.request = nullptr;
+    slot.progress = nullptr;
+    return false;
+}
+
+// Under gLock. A helper that has nothing to do, or a new one in a free slot;
+// null when every slot is taken, or the table or a helper cannot be made.
+ChangeSlot* TakeSlot()
+{
+    if (gTable == nullptr) {
+        gTable = static_cast<ChangeTable*>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ChangeTable)));
+        if (gTable == nullptr)
+            return nullptr;
+    }
+    ChangeSlot* empty = nullptr;
+    for (ChangeSlot& slot : gTable->slots) {
+        if (slot.thread != nullptr && !slot.working && !slot.awaited && slot.roomWaiters == 0)
+            return &slot;
+        if (slot.thread == nullptr && empty == nullptr)
+            empty = &slot;
+    }
+    if (empty == nullptr || !StartHelper(*empty))
+        return nullptr;
+    return empty;
 }
 
 // The own thread's windows need no message, and a handle without a window has
@@ -113,233 +319,264 @@ bool WrittenHere(DWORD owner)
     return owner == 0 || owner == GetCurrentThreadId();
 }
 
-// Under gLock. A change of the thread is running: the window's own has its
-// value replaced by the latest one, and the caller is turned away.
-bool ChangeOfThreadRuns(HWND hwnd, DWORD owner, OpacityPercent percent,
-                        SetLayeredWindowAttributesProc setLayered)
+enum class Step : BYTE {
+    Right,       // the window has the percent
+    TurnedAway,  // false at once
+    WriteHere,   // written on the calling thread
+    HandedOver,  // queued for the slot's helper: false, and counted when made
+    AwaitFirst,  // the slot's first change, waited for within the bound
+    AwaitRoom,   // the slot's queue is full
+};
+
+// Under gLock. Queues the window behind the slot's change, unless the queue is
+// full: then the caller waits for room, or, once a caller has found the helper
+// stalled, is turned away at once until the helper finishes a change. A pass
+// wakes the helper only for a full queue: the rest is made after the running
+// change, or at the pass's end (SettleWindowChanges).
+Step Enqueue(ChangeSlot& slot, HWND hwnd, OpacityPercent percent, bool inPass)
 {
-    for (ChangeSlot& slot : gSlots) {
-        if (!ChangeRuns(slot) || slot.owner != owner)
-            continue;
-        if (slot.hwnd == hwnd) {
-            slot.wanted = percent;
-            if (setLayered != nullptr)
-                slot.setLayered = setLayered;
-        }
-        return true;
+    if (slot.queued == kQueuedWindows) {
+        if (slot.stalled)
+            return Step::TurnedAway;
+        ++slot.roomWaiters;
+        return Step::AwaitRoom;
     }
-    return false;
+    slot.queue[slot.queued++] = QueuedChange{hwnd, percent};
+    if (!inPass || slot.queued == kQueuedWindows)
+        (void)SetEvent(slot.request);  // an own event, made with the slot
+    return Step::HandedOver;
 }
 
-void CloseSlotHandles(ChangeSlot& slot)
+// Under gLock. What becomes of the request; `slot` is set for the last three steps.
+Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
 {
-    // Nothing is left to wait on them; a failed close changes nothing here.
-    (void)CloseHandle(slot.request);
-    (void)CloseHandle(slot.done);
-    slot.request = nullptr;
-    slot.done = nullptr;
+    if (gClosed)
+        return Step::TurnedAway;
+    // Asking for the window's thread costs a round trip to the system under
+    // Wine: while no change runs, a window that is right already goes without.
+    const bool running = AnyChangeRuns();
+    DWORD owner = 0;
+    if (running) {
+        owner = GetWindowThreadProcessId(hwnd, nullptr);
+        *slot = WrittenHere(owner) ? nullptr : SlotOfThread(owner);
+        if (*slot != nullptr) {
+            if (AskAgain(**slot, hwnd, percent))
+                return Step::TurnedAway;
+            if (HasOpacity(hwnd, percent))
+                return Step::Right;
+            return Enqueue(**slot, hwnd, percent, inPass);
+        }
+    }
+    if (HasOpacity(hwnd, percent))
+        return Step::Right;
+    if (!running)
+        owner = GetWindowThreadProcessId(hwnd, nullptr);
+    if (WrittenHere(owner))
+        return Step::WriteHere;
+    const PassAnswer* known = inPass && gTable != nullptr ? FindPassAnswer(owner) : nullptr;
+    if (known != nullptr && !known->answered)
+        return Step::TurnedAway;
+    *slot = TakeSlot();
+    if (*slot == nullptr)
+        return Step::TurnedAway;
+    gTable->releasing = false;
+    ChangeSlot& taken = **slot;
+    taken.working = true;
+    taken.owner = owner;
+    taken.queued = 0;
+    taken.stalled = false;
+    taken.hwnd = nullptr;
+    if (known != nullptr)  // answered in this pass: no check, no wait
+        return Enqueue(taken, hwnd, percent, inPass);
+    taken.hwnd = hwnd;
+    taken.wanted = percent;
+    taken.awaited = true;
+    taken.finished = false;
+    (void)SetEvent(taken.request);  // an own event, made with the slot
+    return Step::AwaitFirst;
 }
 
-// Ends the helper's thread: its events closed, its own handle too, when the
-// helper ends by itself; its slot free for a new helper.
-void EndHelper(ChangeSlot& slot, bool closeThread)
+DWORD LaterTick(DWORD a, DWORD b)
 {
-    CloseSlotHandles(slot);
-    if (closeThread)
-        (void)CloseHandle(slot.thread);  // the thread runs on without it to its end
-    slot.thread = nullptr;
-    slot.state = SlotState::Empty;
+    return static_cast<LONG>(b - a) > 0 ? b : a;
 }
 
-DWORD WINAPI ChangeHelper(LPVOID parameter)
+// Under gLock. What the caller of `step` waits for has come.
+bool Reached(const ChangeSlot& slot, Step step)
 {
-    ChangeSlot& slot = gSlots[reinterpret_cast<ULONG_PTR>(parameter)];
+    if (step == Step::AwaitFirst)
+        return slot.finished;
+    return slot.queued < kQueuedWindows || !slot.working;
+}
+
+// Waits for the first change of the slot or for room in its queue until the
+// helper has stalled: no change finished for the bound since the later of
+// `start` and its last finished one. Lets in what other threads send
+// meanwhile (the shell's broadcast to the dialog among them) but no posted
+// message. For the first change, true when it was made in time; for room,
+// true when there is some. The caller is no longer registered as waiting
+// afterwards, and its helper is woken to look whether it may end.
+bool AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
+{
     for (;;) {
-        // An INFINITE wait on an own event fails only with a broken handle.
-        if (WaitForSingleObject(slot.request, INFINITE) != WAIT_OBJECT_0)
-            return 1;
-        HWND hwnd = nullptr;
-        OpacityPercent percent = 0;
-        SetLayeredWindowAttributesProc setLayered = nullptr;
-        bool check = false;
+        DWORD left = 0;
         {
             Locked lock;
-            if (slot.state == SlotState::Ending) {
-                // EndWindowChanges waits for this thread and closes its handle.
-                CloseSlotHandles(slot);
-                slot.state = SlotState::Empty;
-                return 0;
+            const DWORD elapsed = GetTickCount() - LaterTick(start, slot.lastFinished);
+            const bool reached = Reached(slot, step);
+            if (reached || elapsed >= kChangeBoundMilliseconds) {
+                bool result = reached;
+                if (step == Step::AwaitFirst) {
+                    slot.awaited = false;  // pending when not reached: counted when made
+                    result = reached && slot.answered;
+                } else {
+                    --slot.roomWaiters;
+                    slot.stalled = !reached;
+                }
+                (void)SetEvent(slot.request);  // an own event of a helper that still runs
+                return result;
             }
-            hwnd = slot.hwnd;
-            percent = slot.wanted;
-            setLayered = slot.setLayered;
-            check = slot.check;
+            left = kChangeBoundMilliseconds - elapsed;
         }
-        const bool answered = !check || WindowAnswers(hwnd);
-        for (;;) {
-            if (answered)
-                WriteOpacity(hwnd, percent, setLayered);
-            Locked lock;
-            // A later value asked for meanwhile is written as well, so that the
-            // window ends with the latest one, also after the caller gave up.
-            if (answered && slot.wanted != percent) {
-                percent = slot.wanted;
-                setLayered = FadeLevel(percent) == 0 ? nullptr : slot.setLayered;
-                continue;
-            }
-            slot.finished = true;
-            slot.answered = answered;
-            if (slot.state == SlotState::Busy) {
-                (void)SetEvent(slot.done);  // an own event; its caller also looks at `finished`
-                break;
-            }
-            // Pending: nobody waits any more.
-            if (slot.endAfterChange) {
-                EndHelper(slot, true);
-                return 0;
-            }
-            slot.state = SlotState::Idle;
-            break;
-        }
-    }
-}
-
-// Under gLock. A slot whose helper waits, or a new helper in an empty slot;
-// null when all are taken or no helper can be started.
-ChangeSlot* TakeSlot()
-{
-    for (ChangeSlot& slot : gSlots) {
-        if (slot.state == SlotState::Idle)
-            return &slot;
-    }
-    for (ChangeSlot& slot : gSlots) {
-        if (slot.state != SlotState::Empty)
-            continue;
-        slot.request = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        slot.done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (slot.request != nullptr && slot.done != nullptr) {
-            slot.endAfterChange = false;
-            slot.state = SlotState::Idle;
-            const ULONG_PTR index = static_cast<ULONG_PTR>(&slot - gSlots);
-            slot.thread = CreateThread(nullptr, 0, ChangeHelper, reinterpret_cast<LPVOID>(index),
-                                       0, nullptr);
-            if (slot.thread != nullptr)
-                return &slot;
-        }
-        EndHelper(slot, false);
-        return nullptr;
-    }
-    return nullptr;
-}
-
-// Waits for the slot's change at most the bound, letting in what other threads
-// send meanwhile (the shell's broadcast to the dialog among them) but no posted
-// message. True when the change was made in time.
-bool AwaitChange(ChangeSlot& slot)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        {
-            Locked lock;
-            if (TakeFinished(slot))
-                return slot.answered;
-        }
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= kChangeBoundMilliseconds)
-            break;
-        const DWORD woken = MsgWaitForMultipleObjects(1, &slot.done, FALSE,
-                                                      kChangeBoundMilliseconds - elapsed,
-                                                      QS_SENDMESSAGE);
+        const DWORD woken =
+            MsgWaitForMultipleObjects(1, &slot.progress, FALSE, left, QS_SENDMESSAGE);
         if (woken == WAIT_OBJECT_0 + 1) {
             MSG message;
             // Runs the sent messages; a posted one stays for the message loop.
             (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         } else if (woken == WAIT_FAILED) {
-            break;
+            start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
         }
     }
-    Locked lock;
-    if (TakeFinished(slot))
-        return slot.answered;
-    slot.state = SlotState::Pending;
-    return false;
+}
+
+// Waits without a bound for the helper's thread to end, letting in what other
+// threads send meanwhile.
+void AwaitHelperEnd(HANDLE thread)
+{
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (woken != WAIT_OBJECT_0 + 1)
+            return;  // ended, or a broken handle that no wait can serve
+        MSG message;
+        (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 }  // namespace
 
-bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent,
-                         SetLayeredWindowAttributesProc setLayered, bool onePerPass)
+void StartWindowChanges()
 {
-    DWORD owner = 0;
-    ChangeSlot* slot = nullptr;
-    {
-        Locked lock;
-        // Asking for the window's thread costs a round trip to the system under
-        // Wine: while no change runs, a window that is right already goes without.
-        const bool running = AnyChangeRuns();
-        if (running) {
-            owner = GetWindowThreadProcessId(hwnd, nullptr);
-            if (!WrittenHere(owner) && ChangeOfThreadRuns(hwnd, owner, percent, setLayered))
-                return false;
+    LookUpLayeredEntries();
+    Locked lock;
+    gClosed = false;
+}
+
+bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        ChangeSlot* slot = nullptr;
+        Step step = Step::TurnedAway;
+        DWORD owner = 0;
+        {
+            Locked lock;
+            step = Decide(hwnd, percent, inPass, &slot);
+            if (slot != nullptr)
+                owner = slot->owner;
         }
-        if (HasOpacity(hwnd, percent))
+        switch (step) {
+        case Step::Right:
             return true;
-        if (!running)
-            owner = GetWindowThreadProcessId(hwnd, nullptr);
-        if (!WrittenHere(owner)) {
-            const PassAnswer* known = onePerPass ? FindPassAnswer(owner) : nullptr;
-            if (known != nullptr && !known->answered)
-                return false;
-            slot = TakeSlot();
-            if (slot == nullptr)
-                return false;
-            slot->state = SlotState::Busy;
-            slot->check = known == nullptr;
-            slot->finished = false;
-            slot->hwnd = hwnd;
-            slot->owner = owner;
-            slot->wanted = percent;
-            slot->setLayered = setLayered;
+        case Step::WriteHere:
+            // A window of the own thread: nothing is sent, nothing can hold it.
+            (void)WriteOpacity(hwnd, percent);
+            return true;
+        case Step::TurnedAway:
+        case Step::HandedOver:
+            return false;
+        case Step::AwaitRoom:
+            if (!AwaitHelper(*slot, step, start))
+                return false;  // the helper has stalled: the window is skipped
+            break;             // asked again now that there is room
+        case Step::AwaitFirst: {
+            const bool changed = AwaitHelper(*slot, step, start);
+            if (inPass) {
+                Locked lock;
+                if (gTable != nullptr)
+                    RememberPassAnswer(owner, changed);
+            }
+            return changed;
+        }
         }
     }
-    if (slot == nullptr) {
-        WriteOpacity(hwnd, percent, setLayered);
-        return true;
-    }
-    (void)SetEvent(slot->request);  // an own event, just made or waited on
-    const bool changed = AwaitChange(*slot);
-    if (onePerPass) {
-        Locked lock;
-        RememberPassAnswer(owner, changed);
-    }
-    return changed;
 }
 
 void BeginChangePass()
 {
     Locked lock;
-    gPassAnswerCount = 0;
+    if (gTable != nullptr)
+        gTable->passAnswerCount = 0;
 }
 
-void EndWindowChanges()
+int SettleWindowChanges()
 {
-    HANDLE ending[kChangeSlots];
-    int endingCount = 0;
+    HANDLE idle[kChangeThreads];
+    int idleCount = 0;
+    int late = 0;
     {
         Locked lock;
-        for (ChangeSlot& slot : gSlots) {
-            if (slot.state == SlotState::Pending) {
-                slot.endAfterChange = true;
-            } else if (slot.state == SlotState::Idle) {
-                slot.state = SlotState::Ending;
-                ending[endingCount++] = slot.thread;
-                (void)SetEvent(slot.request);
+        if (gTable == nullptr)
+            return 0;
+        gTable->releasing = true;
+        for (ChangeSlot& slot : gTable->slots) {
+            if (slot.thread != nullptr && !slot.working && !slot.awaited && slot.roomWaiters == 0) {
+                slot.joined = true;
+                idle[idleCount++] = slot.thread;
             }
         }
+        WakeHelpers();
+        late = gTable->lateChanges;
+        gTable->lateChanges = 0;
     }
-    for (int i = 0; i < endingCount; ++i) {
-        // A helper that waits ends at once; the bound is for a slow system only.
-        (void)WaitForSingleObject(ending[i], kChangeBoundMilliseconds);
-        (void)CloseHandle(ending[i]);
+    for (int i = 0; i < idleCount; ++i) {
+        // A helper without work ends at once; the bound is for a slow system only.
+        (void)WaitForSingleObject(idle[i], kChangeBoundMilliseconds);
+        (void)CloseHandle(idle[i]);
     }
+    return late;
+}
+
+int FinishWindowChanges()
+{
+    {
+        Locked lock;
+        gClosed = true;
+        if (gTable == nullptr)
+            return 0;
+        WakeHelpers();
+    }
+    for (;;) {
+        HANDLE helper = nullptr;
+        {
+            Locked lock;
+            for (ChangeSlot& slot : gTable->slots) {
+                if (slot.thread != nullptr && !slot.joined) {
+                    slot.joined = true;
+                    helper = slot.thread;
+                    break;
+                }
+            }
+        }
+        if (helper == nullptr)
+            break;
+        AwaitHelperEnd(helper);
+        (void)CloseHandle(helper);  // waited for: nothing runs on it any more
+    }
+    Locked lock;
+    const int late = gTable->lateChanges;
+    // Every helper has ended; a caller still running finds the changes closed.
+    (void)HeapFree(GetProcessHeap(), 0, gTable);
+    gTable = nullptr;
+    return late;
 }

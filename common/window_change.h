@@ -1,41 +1,63 @@
 // A change of a window's opacity that holds its caller at most one bound,
-// whatever the window's thread does.
+// whatever the window's thread does, and that is never left half done.
 //
 // A window of another thread gets its style change as a message sent to that
-// thread, and the sender waits without end for the answer. Each such change
-// therefore runs on a helper thread of its own slot while the caller waits for
-// it at most kChangeBoundMilliseconds, letting in the messages that other
-// threads send it meanwhile. A change still running after the bound stays in
-// its slot, pending, until the window's thread lets it end. The table has a
-// fixed number of slots; each keeps its helper for the next change and has it
-// replaced only after it was stuck and has ended.
+// thread, and the sender waits without end for the answer. The changes of a
+// thread's windows are therefore made by a helper thread of that thread's own,
+// one after the other. A caller waits for the first change of a thread at
+// most kChangeBoundMilliseconds, letting in the messages that other threads
+// send it meanwhile; a change still running after the bound runs on, pending.
+// A request for a window of a thread whose change runs is queued behind it,
+// with the latest value asked for each window, and its caller turned away at
+// once. A change made after its caller was turned away counts when it is made
+// (SettleWindowChanges, FinishWindowChanges). A program waits for every
+// change that it started before it ends, so that no window is left layered
+// without its alpha, which Windows does not draw.
 #pragma once
 
-#include "opacity.h"
+#include "layered_attributes.h"
 
 #include <windows.h>
 
-// Helpers, and so changes of other threads that can be running at once.
-constexpr int kChangeSlots = 16;
+// Threads whose windows can have a change running at once, one helper each;
+// the windows of a further thread are turned away.
+constexpr int kChangeThreads = 64;
 
-// The longest that a change holds its caller: answer check, style and alpha.
+// Windows that can wait behind a thread's running change.
+constexpr int kQueuedWindows = 64;
+
+// The longest that a change holds its caller: answer check, style and alpha;
+// also the longest that a caller waits for room behind a helper that has
+// finished no change.
 constexpr DWORD kChangeBoundMilliseconds = 1000;
 
+// At the program's start, before any other thread runs: the USER32 entries
+// looked up (LookUpLayeredEntries) and the changes open.
+void StartWindowChanges();
+
 // Gives the window `percent` unless it has it already; true once that is so.
-// False, with nothing sent, when a change of a window of the same thread is
-// still running (for this window, `percent` is then the value that change ends
-// with); when the window's thread did not answer within the bound; when the
-// change did not end within the bound; and when every slot is taken or no
-// helper could be started. With `onePerPass` a thread that answered or failed
-// to answer in the current pass is not asked again. `setLayered` is null only
-// for 100.
-bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent,
-                         SetLayeredWindowAttributesProc setLayered, bool onePerPass);
+// False when the change was not made within the bound (it is then made when
+// the window's thread lets it, and counted then); when a change of a window of
+// the same thread runs (the window is then queued behind it); when the
+// window's thread did not answer within the bound; when every helper is taken,
+// no helper could be started, or the program's end has begun. With `inPass` a
+// thread that answered in the current pass (BeginChangePass) is not asked
+// again: its windows are handed to its helper without a wait and counted when
+// they are made, and a thread that failed to answer is not asked again.
+bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass);
 
 // Starts a pass: the threads' answers of the pass before are forgotten.
 void BeginChangePass();
 
-// Ends the helpers that wait for work, each within the bound, and has the
-// pending ones end once their change is over. For the end of a program, after
-// its other threads have stopped changing windows.
-void EndWindowChanges();
+// For a program that goes on but has nothing to change for a while, on its
+// only thread that changes windows: the windows handed over are made, the
+// helpers without work end before the call returns, and the others once they
+// have nothing left to do. Answers the changes made after their caller was
+// turned away since the last call of this or FinishWindowChanges.
+int SettleWindowChanges();
+
+// For the end of a program, after its own changes: no new change is taken any
+// more, and the call waits without a bound until every change that was started
+// has ended and its helper with it, letting in what other threads send. Answers
+// the changes made late that SettleWindowChanges has not answered.
+int FinishWindowChanges();

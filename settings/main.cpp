@@ -40,6 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         ShowErrorBox(nullptr, kVersionError);
         return 0;
     }
+    StartWindowChanges();
     WriteProductRecord();
 
     // Registered twice; only the second answer decides.
@@ -78,7 +79,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     }
 
     EndWorker();
-    // A change still pending for a shell window that holds it ends with the process.
-    EndWindowChanges();
+    // No window is left half changed: the process ends only once every change
+    // that it started has ended. Mistvane counts nothing.
+    (void)FinishWindowChanges();
     return static_cast<int>(message.wParam);
 }

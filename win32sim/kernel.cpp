@@ -265,9 +265,12 @@ namespace sim {
 
 void SetVersion(DWORD major, DWORD minor)
 {
-    const LockedState state;
-    state->major = major;
-    state->minor = minor;
+    {
+        const LockedState state;
+        state->major = major;
+        state->minor = minor;
+    }
+    StartProcess();
 }
 
 void SetCurrentDirectory(LPCWSTR directory)

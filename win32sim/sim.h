@@ -14,6 +14,12 @@ namespace sim {
 // the current directory C:\Tools, no faults, empty call log.
 void Reset();
 
+// Called at the end of Reset, SetVersion and HideLayeredAttributes: each
+// change of what a program finds at its start begins a new process of it,
+// whose start the hook plays (what the programs do first in WinMain). The
+// hook stays across Reset; may be empty.
+void OnProcessStart(void (*hook)());
+
 // ---- call log: the names of the platform calls made, in order
 void ClearCallLog();
 std::vector<std::string> CallLog();

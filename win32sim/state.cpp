@@ -9,6 +9,8 @@ namespace sim::detail {
 namespace {
 std::atomic<int> gAllocationCountdown{0};
 std::atomic<int> gRegistryCountdown{0};
+// Not part of the state that Reset renews.
+void (*gProcessStart)() = nullptr;
 
 // Counts one use down; true for the use that brings it from 1 to 0.
 bool TakeFault(std::atomic<int>& countdown)
@@ -130,6 +132,22 @@ bool TakeRegistryFault()
     return TakeFault(gRegistryCountdown);
 }
 
+// The start is the program's own business, before anything that a case looks
+// at: its calls leave the call log as it was.
+void StartProcess()
+{
+    if (gProcessStart == nullptr)
+        return;
+    std::size_t logged = 0;
+    {
+        const LockedState state;
+        logged = state->callLog.size();
+    }
+    gProcessStart();
+    const LockedState state;
+    state->callLog.resize(logged);
+}
+
 }  // namespace sim::detail
 
 namespace sim {
@@ -138,11 +156,14 @@ using namespace detail;
 
 void Reset()
 {
-    const LockedState state;
-    static_cast<State&>(state) = State();
-    ResetOtherPrograms();
-    gAllocationCountdown = 0;
-    gRegistryCountdown = 0;
+    {
+        const LockedState state;
+        static_cast<State&>(state) = State();
+        ResetOtherPrograms();
+        gAllocationCountdown = 0;
+        gRegistryCountdown = 0;
+    }
+    StartProcess();
 }
 
 void ClearCallLog()
@@ -192,8 +213,16 @@ int LiveHeapBlocks()
 
 void HideLayeredAttributes()
 {
-    const LockedState state;
-    state->layeredHidden = true;
+    {
+        const LockedState state;
+        state->layeredHidden = true;
+    }
+    StartProcess();
+}
+
+void OnProcessStart(void (*hook)())
+{
+    gProcessStart = hook;
 }
 
 std::string Narrow(const std::u16string& text)
@@ -245,12 +274,13 @@ HANDLE WINAPI GetProcessHeap()
 
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
-    if (heap != kProcessHeap || flags != 0)
-        sim::detail::Unsupported("HeapAlloc other than of the process heap without flags");
+    if (heap != kProcessHeap || (flags & ~HEAP_ZERO_MEMORY) != 0)
+        sim::detail::Unsupported("HeapAlloc other than of the process heap, with other flags");
     if (sim::detail::TakeAllocationFault())
         return nullptr;
     // At least one byte, so that every block has an address of its own.
-    void* const block = std::malloc(bytes == 0 ? 1 : bytes);
+    void* const block = (flags & HEAP_ZERO_MEMORY) != 0 ? std::calloc(bytes == 0 ? 1 : bytes, 1)
+                                                        : std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr)
         sim::detail::Unsupported("HeapAlloc beyond the host's memory");
     const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());

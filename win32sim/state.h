@@ -183,4 +183,8 @@ void NotePosted();
 // Messages delivered to a procedure on the calling thread so far.
 unsigned DeliveredHere();
 
+// Plays a program's start where a test set a hook for it (sim::OnProcessStart);
+// without the stand-in's lock.
+void StartProcess();
+
 }  // namespace sim::detail

@@ -117,7 +117,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
 {
     if (Enter("CreateThread"))
         return nullptr;
-    if (flags != 0)
+    if ((flags & ~STACK_SIZE_PARAM_IS_A_RESERVATION) != 0)
         Unsupported("CreateThread with creation flags");
     Waitable* thread = new Waitable;
     thread->isThread = true;

@@ -50,6 +50,7 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
+    StartWindowChanges();
     INITCOMMONCONTROLSEX controls = {};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_BAR_CLASSES;
@@ -65,6 +66,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         (void)TranslateMessage(&message);
         (void)DispatchMessageW(&message);
     }
-    EndWindowChanges();
+    (void)FinishWindowChanges();
     return 0;
 }

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        EndWindowChanges();
+        (void)FinishWindowChanges();
         ApplierTest::TearDown();
     }
 

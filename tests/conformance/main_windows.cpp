@@ -1,6 +1,7 @@
 // The conformance cases as a console program for Wine: prints each failure and
 // a closing count, and exits with the number of failures.
 #include "conformance.h"
+#include "window_change.h"
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 
 int main()
 {
+    StartWindowChanges();
     RunJudgementConformance();
     RunPercentTextRangeConformance();
     RunStoreConformance();

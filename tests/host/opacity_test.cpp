@@ -172,7 +172,7 @@ TEST_F(OpacityTest, TheShellsOwnWindowOfTheClassIsChangedNotANewerOneOfAnotherPr
             EXPECT_EQ(layered, i == c.changed) << "taskbar " << i;
         }
     }
-    EndWindowChanges();
+    (void)FinishWindowChanges();
 }
 
 }  // namespace

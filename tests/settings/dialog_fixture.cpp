@@ -9,6 +9,7 @@
 #include "system_version.h"
 #include "target_names.h"
 #include "ui_language.h"
+#include "window_changes.h"
 
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ void SettingsDialogTest::CheckWhatTheCaseLeft()
     EXPECT_EQ(sim::MalformedWrites(), std::vector<std::string>())
         << "a value was written that is not REG_SZ text with one terminator";
     EXPECT_EQ(sim::MessageBoxes().size(), reportedBoxes_) << "something was reported to the user";
+    // The program's end, which frees what the window changes hold.
+    EXPECT_TRUE(EndHelpersWithinBound());
     EXPECT_EQ(sim::LiveHeapBlocks(), liveBlocksAtStart_) << "a text buffer was left";
     sim::FailAllocation(0);
     gSystemVersion = SystemVersion{5, 1};

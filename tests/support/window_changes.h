@@ -8,12 +8,10 @@
 #include <chrono>
 #include <thread>
 
-// Ends the helpers that wait and has the pending ones end with their change;
-// true once no thread of the program runs any more, false when one still ran
+// True once no thread of the program runs any more, false when one still ran
 // after ten seconds.
-inline bool EndHelpersWithinBound()
+inline bool HelpersEndWithinBound()
 {
-    EndWindowChanges();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sim::RunningThreads() != 0) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -21,4 +19,27 @@ inline bool EndHelpersWithinBound()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The end of a program: waits for every change, as FinishWindowChanges does,
+// and starts the changes again for what the case does next, as a new process
+// would. True once no helper runs any more, false when one still ran after ten
+// seconds.
+inline bool EndHelpersWithinBound()
+{
+    (void)FinishWindowChanges();
+    const bool ended = HelpersEndWithinBound();
+    StartWindowChanges();
+    return ended;
+}
+
+// The changes handed over made and the helpers ended, as a program that goes
+// on without changes has them; answers the changes made late, or -1 when a
+// helper still ran after ten seconds.
+inline int SettleWithinBound()
+{
+    int late = SettleWindowChanges();
+    if (!HelpersEndWithinBound())
+        return -1;
+    return late + SettleWindowChanges();
 }

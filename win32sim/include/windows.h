@@ -109,6 +109,7 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length);
 DWORD WINAPI GetFileAttributesW(LPCWSTR path);
 DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
 DWORD WINAPI GetCurrentThreadId();
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000u
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, std::size_t stackSize,
                            LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                            LPDWORD threadId);
@@ -122,6 +123,7 @@ DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD error);
 DWORD WINAPI GetTickCount();
 HANDLE WINAPI GetProcessHeap();
+#define HEAP_ZERO_MEMORY 0x00000008u
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 
