@@ -46,6 +46,10 @@ struct PassAnswer {
 struct ChangeTable {
     int lateChanges;  // made after their caller was turned away, not yet answered
     bool releasing;   // helpers end once they have nothing left to do
+    HANDLE slotFreed;   // auto-reset: a slot has become free while every one was taken
+    int slotWaiters;    // callers that wait for a free slot
+    bool stalled;       // a caller gave up waiting for one; until the next finished change
+    DWORD lastFinished; // tick count at any helper's last finished change
     ChangeSlot slots[kChangeThreads];
     int passAnswerCount;
     PassAnswer passAnswers[kPassThreads];
@@ -170,11 +174,30 @@ void WakeHelpers()
     }
 }
 
+// Under gLock. A change of the helper is over: callers that found it or the
+// table stalled wait for room again.
+void NoteFinished(ChangeSlot& slot)
+{
+    slot.lastFinished = GetTickCount();
+    gTable->lastFinished = slot.lastFinished;
+    slot.stalled = false;
+    gTable->stalled = false;
+}
+
+// Under gLock. The slot's thread has no change left: the slot may serve another.
+void FreeSlot(ChangeSlot& slot)
+{
+    slot.working = false;
+    if (gTable->slotWaiters > 0)
+        (void)SetEvent(gTable->slotFreed);  // an own event, made with the table
+}
+
 // The slot's first change, written again while a later value was asked for the
 // window meanwhile, so that it ends with the latest one, also after its caller
 // gave up. A thread that did not answer is sent nothing, and the windows queued
-// behind it are given up with it.
-void MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
+// behind it are given up with it. True when windows wait in the queue; else
+// the slot is free again, and may already serve another thread.
+bool MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
 {
     const bool answered = WindowAnswers(hwnd);
     bool made = answered && WriteOpacity(hwnd, percent);
@@ -182,8 +205,7 @@ void MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
         {
             Locked lock;
             if (!answered || slot.wanted == percent) {
-                slot.lastFinished = GetTickCount();
-                slot.stalled = false;
+                NoteFinished(slot);
                 if (slot.awaited) {
                     slot.finished = true;
                     slot.answered = answered;
@@ -194,7 +216,12 @@ void MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
                 if (!answered)
                     slot.queued = 0;
                 slot.hwnd = nullptr;
-                return;
+                // Free with its result, so that the caller's next request finds
+                // no change of the thread running.
+                if (slot.queued != 0)
+                    return true;
+                FreeSlot(slot);
+                return false;
             }
             percent = slot.wanted;
         }
@@ -214,7 +241,7 @@ void MakeQueuedChanges(ChangeSlot& slot)
             Locked lock;
             count = slot.queued;
             if (count == 0) {
-                slot.working = false;
+                FreeSlot(slot);
                 return;
             }
             for (int i = 0; i < count; ++i)
@@ -226,8 +253,7 @@ void MakeQueuedChanges(ChangeSlot& slot)
         for (int i = 0; i < count; ++i) {
             const bool made = WriteOpacity(batch[i].hwnd, batch[i].wanted);
             Locked lock;
-            slot.lastFinished = GetTickCount();
-            slot.stalled = false;
+            NoteFinished(slot);
             if (made)
                 ++gTable->lateChanges;
         }
@@ -255,9 +281,8 @@ DWORD WINAPI ChangeHelper(LPVOID parameter)
             hwnd = slot.hwnd;
             percent = slot.wanted;
         }
-        if (hwnd != nullptr)
-            MakeFirstChange(slot, hwnd, percent);
-        MakeQueuedChanges(slot);
+        if (hwnd == nullptr || MakeFirstChange(slot, hwnd, percent))
+            MakeQueuedChanges(slot);
         Locked lock;
         if (HelperMayEnd(slot)) {
             EndHelper(slot);
@@ -290,23 +315,45 @@ bool StartHelper(ChangeSlot& slot)
     return false;
 }
 
-// Under gLock. A helper that has nothing to do, or a new one in a free slot;
-// null when every slot is taken, or the table or a helper cannot be made.
-ChangeSlot* TakeSlot()
+// Under gLock.
+bool MakeTable()
 {
-    if (gTable == nullptr) {
-        gTable = static_cast<ChangeTable*>(
-            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ChangeTable)));
-        if (gTable == nullptr)
-            return nullptr;
-    }
+    if (gTable != nullptr)
+        return true;
+    gTable = static_cast<ChangeTable*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ChangeTable)));
+    if (gTable == nullptr)
+        return false;
+    gTable->slotFreed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (gTable->slotFreed != nullptr)
+        return true;
+    (void)HeapFree(GetProcessHeap(), 0, gTable);  // a block of this heap: cannot fail
+    gTable = nullptr;
+    return false;
+}
+
+// Under gLock. A slot that no caller or change holds.
+bool SlotFree(const ChangeSlot& slot)
+{
+    return !slot.working && !slot.awaited && slot.roomWaiters == 0;
+}
+
+// Under gLock. A helper that has nothing to do, or a new one in a free slot;
+// null when the table or a helper cannot be made, and when every slot is
+// taken (`full`).
+ChangeSlot* TakeSlot(bool* full)
+{
+    *full = false;
+    if (!MakeTable())
+        return nullptr;
     ChangeSlot* empty = nullptr;
     for (ChangeSlot& slot : gTable->slots) {
-        if (slot.thread != nullptr && !slot.working && !slot.awaited && slot.roomWaiters == 0)
+        if (slot.thread != nullptr && SlotFree(slot))
             return &slot;
         if (slot.thread == nullptr && empty == nullptr)
             empty = &slot;
     }
+    *full = empty == nullptr;
     if (empty == nullptr || !StartHelper(*empty))
         return nullptr;
     return empty;
@@ -326,14 +373,14 @@ enum class Step : BYTE {
     HandedOver,  // queued for the slot's helper: false, and counted when made
     AwaitFirst,  // the slot's first change, waited for within the bound
     AwaitRoom,   // the slot's queue is full
+    AwaitSlot,   // every slot is taken
 };
 
 // Under gLock. Queues the window behind the slot's change, unless the queue is
 // full: then the caller waits for room, or, once a caller has found the helper
-// stalled, is turned away at once until the helper finishes a change. A pass
-// wakes the helper only for a full queue: the rest is made after the running
-// change, or at the pass's end (SettleWindowChanges).
-Step Enqueue(ChangeSlot& slot, HWND hwnd, OpacityPercent percent, bool inPass)
+// stalled, is turned away at once until the helper finishes a change. A helper
+// that works takes its queue after its running change without a wake.
+Step Enqueue(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
 {
     if (slot.queued == kQueuedWindows) {
         if (slot.stalled)
@@ -342,8 +389,6 @@ Step Enqueue(ChangeSlot& slot, HWND hwnd, OpacityPercent percent, bool inPass)
         return Step::AwaitRoom;
     }
     slot.queue[slot.queued++] = QueuedChange{hwnd, percent};
-    if (!inPass || slot.queued == kQueuedWindows)
-        (void)SetEvent(slot.request);  // an own event, made with the slot
     return Step::HandedOver;
 }
 
@@ -364,7 +409,7 @@ Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
                 return Step::TurnedAway;
             if (HasOpacity(hwnd, percent))
                 return Step::Right;
-            return Enqueue(**slot, hwnd, percent, inPass);
+            return Enqueue(**slot, hwnd, percent);
         }
     }
     if (HasOpacity(hwnd, percent))
@@ -376,9 +421,14 @@ Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
     const PassAnswer* known = inPass && gTable != nullptr ? FindPassAnswer(owner) : nullptr;
     if (known != nullptr && !known->answered)
         return Step::TurnedAway;
-    *slot = TakeSlot();
-    if (*slot == nullptr)
-        return Step::TurnedAway;
+    bool full = false;
+    *slot = TakeSlot(&full);
+    if (*slot == nullptr) {
+        if (!full || gTable->stalled)
+            return Step::TurnedAway;
+        ++gTable->slotWaiters;
+        return Step::AwaitSlot;
+    }
     gTable->releasing = false;
     ChangeSlot& taken = **slot;
     taken.working = true;
@@ -386,19 +436,34 @@ Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
     taken.queued = 0;
     taken.stalled = false;
     taken.hwnd = nullptr;
+    // Its own event, made with the slot: the helper waits for it.
+    (void)SetEvent(taken.request);
     if (known != nullptr)  // answered in this pass: no check, no wait
-        return Enqueue(taken, hwnd, percent, inPass);
+        return Enqueue(taken, hwnd, percent);
     taken.hwnd = hwnd;
     taken.wanted = percent;
     taken.awaited = true;
     taken.finished = false;
-    (void)SetEvent(taken.request);  // an own event, made with the slot
     return Step::AwaitFirst;
 }
 
 DWORD LaterTick(DWORD a, DWORD b)
 {
     return static_cast<LONG>(b - a) > 0 ? b : a;
+}
+
+// Waits at most `milliseconds` for the event, letting in what other threads
+// send meanwhile (the shell's broadcast to the dialog among them) but no
+// posted message. Answers as MsgWaitForMultipleObjects does.
+DWORD WaitLettingSentIn(HANDLE event, DWORD milliseconds)
+{
+    const DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, milliseconds, QS_SENDMESSAGE);
+    if (woken == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        // Runs the sent messages; a posted one stays for the message loop.
+        (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return woken;
 }
 
 // Under gLock. What the caller of `step` waits for has come.
@@ -409,14 +474,52 @@ bool Reached(const ChangeSlot& slot, Step step)
     return slot.queued < kQueuedWindows || !slot.working;
 }
 
+// Under gLock.
+bool AnySlotFree()
+{
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (slot.thread == nullptr || SlotFree(slot))
+            return true;
+    }
+    return false;
+}
+
+// Waits for a free slot until every helper has stalled: no change finished
+// for the bound since the later of `start` and the last finished one. True
+// when one is free; the caller asks again then.
+bool AwaitFreeSlot(DWORD start)
+{
+    for (;;) {
+        DWORD left = 0;
+        HANDLE freed = nullptr;
+        {
+            Locked lock;
+            const DWORD elapsed = GetTickCount() - LaterTick(start, gTable->lastFinished);
+            const bool reached = AnySlotFree();
+            if (reached || elapsed >= kChangeBoundMilliseconds) {
+                --gTable->slotWaiters;
+                gTable->stalled = !reached;
+                return reached;
+            }
+            left = kChangeBoundMilliseconds - elapsed;
+            freed = gTable->slotFreed;
+        }
+        if (WaitLettingSentIn(freed, left) == WAIT_FAILED)
+            start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
+    }
+}
+
+enum class Awaited : BYTE {
+    Reached,   // the first change was made, or the queue has room
+    Refused,   // the first change's thread did not answer its check
+    GaveUp,    // the helper stalled: the first change runs on, pending
+};
+
 // Waits for the first change of the slot or for room in its queue until the
 // helper has stalled: no change finished for the bound since the later of
-// `start` and its last finished one. Lets in what other threads send
-// meanwhile (the shell's broadcast to the dialog among them) but no posted
-// message. For the first change, true when it was made in time; for room,
-// true when there is some. The caller is no longer registered as waiting
-// afterwards, and its helper is woken to look whether it may end.
-bool AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
+// `start` and its last finished one. The caller is no longer registered as
+// waiting afterwards, and its helper is woken to look whether it may end.
+Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
 {
     for (;;) {
         DWORD left = 0;
@@ -425,10 +528,11 @@ bool AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
             const DWORD elapsed = GetTickCount() - LaterTick(start, slot.lastFinished);
             const bool reached = Reached(slot, step);
             if (reached || elapsed >= kChangeBoundMilliseconds) {
-                bool result = reached;
+                Awaited result = reached ? Awaited::Reached : Awaited::GaveUp;
                 if (step == Step::AwaitFirst) {
                     slot.awaited = false;  // pending when not reached: counted when made
-                    result = reached && slot.answered;
+                    if (reached && !slot.answered)
+                        result = Awaited::Refused;
                 } else {
                     --slot.roomWaiters;
                     slot.stalled = !reached;
@@ -438,15 +542,8 @@ bool AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
             }
             left = kChangeBoundMilliseconds - elapsed;
         }
-        const DWORD woken =
-            MsgWaitForMultipleObjects(1, &slot.progress, FALSE, left, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            // Runs the sent messages; a posted one stays for the message loop.
-            (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else if (woken == WAIT_FAILED) {
+        if (WaitLettingSentIn(slot.progress, left) == WAIT_FAILED)
             start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
-        }
     }
 }
 
@@ -454,13 +551,25 @@ bool AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
 // threads send meanwhile.
 void AwaitHelperEnd(HANDLE thread)
 {
-    for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (woken != WAIT_OBJECT_0 + 1)
-            return;  // ended, or a broken handle that no wait can serve
-        MSG message;
-        (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    // Its end, or a broken handle that no wait can serve, ends the wait.
+    while (WaitLettingSentIn(thread, INFINITE) == WAIT_OBJECT_0 + 1) {
     }
+}
+
+// A program that has no helper left holds no table, also while it waits for
+// the next change; the next change makes one again.
+void FreeTableWithoutHelpers()
+{
+    Locked lock;
+    if (gTable->slotWaiters > 0)
+        return;
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (slot.thread != nullptr)
+            return;
+    }
+    (void)CloseHandle(gTable->slotFreed);  // nothing waits on it any more
+    (void)HeapFree(GetProcessHeap(), 0, gTable);  // a block of this heap: cannot fail
+    gTable = nullptr;
 }
 
 }  // namespace
@@ -496,17 +605,23 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
         case Step::HandedOver:
             return false;
         case Step::AwaitRoom:
-            if (!AwaitHelper(*slot, step, start))
+            if (AwaitHelper(*slot, step, start) != Awaited::Reached)
                 return false;  // the helper has stalled: the window is skipped
             break;             // asked again now that there is room
+        case Step::AwaitSlot:
+            if (!AwaitFreeSlot(start))
+                return false;  // every helper is held: the window is skipped
+            break;
         case Step::AwaitFirst: {
-            const bool changed = AwaitHelper(*slot, step, start);
+            // A thread whose change is only slow has answered: the pass hands
+            // its further windows over.
+            const Awaited awaited = AwaitHelper(*slot, step, start);
             if (inPass) {
                 Locked lock;
                 if (gTable != nullptr)
-                    RememberPassAnswer(owner, changed);
+                    RememberPassAnswer(owner, awaited != Awaited::Refused);
             }
-            return changed;
+            return awaited == Awaited::Reached;
         }
         }
     }
@@ -530,7 +645,7 @@ int SettleWindowChanges()
             return 0;
         gTable->releasing = true;
         for (ChangeSlot& slot : gTable->slots) {
-            if (slot.thread != nullptr && !slot.working && !slot.awaited && slot.roomWaiters == 0) {
+            if (slot.thread != nullptr && SlotFree(slot)) {
                 slot.joined = true;
                 idle[idleCount++] = slot.thread;
             }
@@ -544,6 +659,7 @@ int SettleWindowChanges()
         (void)WaitForSingleObject(idle[i], kChangeBoundMilliseconds);
         (void)CloseHandle(idle[i]);
     }
+    FreeTableWithoutHelpers();
     return late;
 }
 
@@ -576,7 +692,6 @@ int FinishWindowChanges()
     Locked lock;
     const int late = gTable->lateChanges;
     // Every helper has ended; a caller still running finds the changes closed.
-    (void)HeapFree(GetProcessHeap(), 0, gTable);
-    gTable = nullptr;
+    FreeTableWithoutHelpers();
     return late;
 }

@@ -170,9 +170,14 @@ TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPa
     const std::string E = "EnumWindows";
     // Before each pass the shell's taskbar and start menu, each found among the
     // windows of its class by the desktop's program; the hook's own look-up
-    // sits in the first pause.
-    EXPECT_EQ(lookUpsAndPasses,
-              (std::vector<std::string>{F, X, F, X, E, F, F, X, F, X, E, F, X, F, X, E}));
+    // sits in the first pause. Each pass lists the windows of the three shell
+    // classes first, one of each here.
+    const std::vector<std::string> listed = {X, X, X, X, X, X};
+    std::vector<std::string> expected;
+    for (const auto& part : {std::vector<std::string>{F, X, F, X}, listed, {E, F, F, X, F, X},
+                             listed, {E, F, X, F, X}, listed, {E}})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(lookUpsAndPasses, expected);
     // Only the new taskbar's switch is probed again, and none is stored here.
     EXPECT_EQ(readsInTheCycle,
               (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));

@@ -364,9 +364,9 @@ TEST_F(KeeperTest, ABroadcastThatComesWhileAChangeWaitsIsAnsweredAfterIt)
             CloseKeeper();
         },
     };
-    // The held taskbar is not counted; the start menu at the start and again,
-    // and the new taskbar.
-    EXPECT_EQ(RunDeriza(), 3);
+    // The held taskbar counts once its change is made; the start menu at the
+    // start and again, and the new taskbar.
+    EXPECT_EQ(RunDeriza(), 4);
     if (shell.joinable())
         shell.join();
 }

@@ -40,21 +40,24 @@ TEST_F(OpacityTest, NoWindowCallsNothingButTheLookUps)
     EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow"}));
 }
 
-TEST_F(OpacityTest, LookUpIsRepeatedAtEveryCallInTheFixedOrder)
+TEST_F(OpacityTest, EntriesAreLookedUpOnceAtTheStartAndTheCallsComeInTheirOrder)
 {
     const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    sim::ClearCallLog();
+    StartWindowChanges();
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"GetModuleHandleW", "GetProcAddress",
+                                                        "GetModuleHandleW", "GetProcAddress"}));
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
     EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
     EXPECT_EQ(sim::CallLog(),
               (std::vector<std::string>{
-                  "FindWindowW", "FindWindowW", "IsWindow", "GetModuleHandleW", "GetProcAddress",
-                  // not layered yet: the alpha is not asked for
-                  "GetWindowLongW", "GetWindowLongW", "SetWindowLongW",
+                  "FindWindowW", "FindWindowW", "IsWindow",
+                  // one call tells that the window is not layered with the alpha
+                  "GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
                   "SetLayeredWindowAttributes",
                   // the second call finds the window as it is to be, and sends it nothing
-                  "GetModuleHandleW", "GetProcAddress", "GetWindowLongW", "GetModuleHandleW",
-                  "GetProcAddress", "GetLayeredWindowAttributes"}));
+                  "GetLayeredWindowAttributes"}));
 }
 
 TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
@@ -79,8 +82,7 @@ TEST_F(OpacityTest, WindowOfAnotherProgramIsAskedToAnswerBeforeItIsChanged)
     std::vector<std::string> calls = sim::CallLog();
     calls.erase(std::remove(calls.begin(), calls.end(), "CreateThread"), calls.end());
     EXPECT_EQ(calls, (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow",
-                                               "GetModuleHandleW", "GetProcAddress",
-                                               "GetWindowLongW", "SendMessageTimeoutW",
+                                               "GetLayeredWindowAttributes", "SendMessageTimeoutW",
                                                "GetWindowLongW", "SetWindowLongW",
                                                "SetLayeredWindowAttributes"}));
     BYTE alpha = 0;
