@@ -133,4 +133,45 @@ TEST_F(ApplierShellRestartTest, NewShellWindowsGetTheirTargetsAsStoredAtThatMome
     }
 }
 
+// A new shell that is busy for a while after its start: its taskbar is tried
+// again in every pass until its change is made once, and left alone after.
+HWND gBusyTray = nullptr;
+
+void PlayBusyShell(DWORD)
+{
+    ++gPauses;
+    if (gPauses == 1) {
+        EndShell();
+        gBusyTray = sim::CreateTopLevel(L"Shell_TrayWnd");
+        sim::OwnByProgramThread(gBusyTray, 2, 0);
+        sim::StopThreadOf(gBusyTray, INFINITE, true);
+    } else if (gPauses == 3) {
+        sim::StopThreadOf(gBusyTray, 0, false);  // it answers again
+    } else if (gPauses == 4) {
+        // What the user sets in the dialog afterwards stays.
+        (void)SetLayeredWindowAttributes(gBusyTray, 0, 128, LWA_ALPHA);
+    }
+}
+
+TEST_F(ApplierShellRestartTest, ANewTaskbarIsTriedUntilItsChangeIsMadeAndLeftAloneAfter)
+{
+    CreateLeftover(L"Shell_TrayWnd");
+    CreateLeftover(L"Progman");
+    Store(L"Taskbar_Enable", L"True");
+    Store(L"Taskbar_Percents", L"70");
+    Store(L"General_Enable", L"True");
+    Store(L"General_Percents", L"40");
+    Store(L"General_Rate", L"5");
+    gPauses = 0;
+    sim::OnSleep(PlayBusyShell);
+    sim::ThrowOnSleep(6);
+    sim::ClearCallLog();
+    (void)RunDeriza();
+    sim::OnSleep(nullptr);
+    EXPECT_EQ(Look(gBusyTray), "alpha 128");
+    // Asked in the passes after pauses 1 and 2 in vain, made after pause 3.
+    EXPECT_EQ(CountCalls("SendMessageTimeoutW"), 3);
+    EXPECT_EQ(sim::LayeredCalls(gBusyTray), 2);
+}
+
 }  // namespace

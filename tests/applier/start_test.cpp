@@ -183,3 +183,30 @@ TEST_F(ApplierStartTest, FailingRegistryReadsSkipEveryTarget)
 }
 
 }  // namespace
+
+namespace {
+
+// The shell's taskbar and start menu share a thread whose style change of the
+// taskbar takes longer than the bound: the start menu is queued behind it, and
+// Deriza ends only once both are made, each counted.
+TEST_F(ApplierStartTest, TheEndWaitsForAHeldShellAndCountsWhatItMade)
+{
+    const HWND tray = CreateLeftover(L"Shell_TrayWnd");
+    const HWND startMenu = CreateLeftover(L"DV2ControlHost");
+    sim::OwnByProgramThread(tray, 1, 0);
+    sim::OwnByProgramThread(startMenu, 1, 0);
+    sim::OwnByProgramThread(CreateLeftover(L"Progman"), 1, 0);
+    Store(L"Taskbar_Enable", L"True");
+    Store(L"Taskbar_Percents", L"70");
+    Store(L"StartMenu_Enable", L"True");
+    Store(L"StartMenu_Percents", L"75");
+    sim::BlockStyleChange(tray, 1500);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(RunDeriza(), 2);
+    EXPECT_GE(GetTickCount() - start, 1500u);
+    EXPECT_EQ(Look(tray), "alpha 179");
+    EXPECT_EQ(Look(startMenu), "alpha 192");
+    EXPECT_EQ(sim::RunningThreads(), 0);
+}
+
+}  // namespace
