@@ -25,11 +25,13 @@ protected:
 
     // Ends every wait of the stand-in and every helper: afterwards no change
     // runs any more and the table is empty. False when a helper still ran after
-    // ten seconds.
-    static bool EndAllChanges(bool releaseWaits = true)
+    // ten seconds. The reset only releases the waits: the next process starts
+    // once the helpers of this one have ended.
+    static bool EndAllChanges()
     {
-        if (releaseWaits)
-            sim::Reset();
+        sim::OnProcessStart(nullptr);
+        sim::Reset();
+        sim::OnProcessStart(StartWindowChanges);
         return EndHelpersWithinBound();
     }
 
@@ -133,7 +135,7 @@ TEST_F(WindowChangeTest, AThreadThatStopsLongerThanTheBoundIsLeftAlone)
         const HWND tray = OtherWindow(L"Shell_TrayWnd", 1, 0);
         sim::StopThreadOf(tray, c.stop, c.hung);
         EXPECT_FALSE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
-        EXPECT_TRUE(EndAllChanges(false));
+        EXPECT_TRUE(EndHelpersWithinBound());
         EXPECT_EQ(Alpha(tray), -1) << "changed once the thread answered again";
         EXPECT_EQ(Count("SetWindowLongW"), 0);
     }
