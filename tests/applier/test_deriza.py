@@ -1,8 +1,10 @@
 """Deriza under Wine: the real program as a process of its own, the settings in
 the prefix's registry, the shell's windows played by the fixture."""
 
+import contextlib
 import os
 import sys
+import time
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 sys.path.insert(0, os.path.join(TESTS, 'wine'))
@@ -31,7 +33,11 @@ STOPPED_RUN_WAIT = 60
 # A window busy this long in its style change would hold a change without a
 # bound far beyond STOPPED_RUN_WAIT.
 HOLD_MS = 120000
+# Longer than the bound of one second, short enough for a run to wait for it.
+SLOW_MS = 3000
 HELD_CLASS = 'HazeHeld'
+FARM_CLASS = 'HazeFarm'
+FARM_COUNT = 20
 
 
 class DerizaUnderWine(harness.SessionTestCase):
@@ -194,17 +200,58 @@ class DerizaUnderWine(harness.SessionTestCase):
         return [w['hwnd'] for w in windows
                 if w['cls'] not in EXCLUDED_CLASSES and w['pid'] != held_pid]
 
-    def test_single_pass_ends_beside_windows_that_hold_their_style_change(self):
+    def test_single_pass_ends_once_windows_slow_over_their_style_change_have_it(self):
         f = self.fixture
         self.prepare('winxp', GENERAL_ONCE)
-        with harness.held_program(self.session, [HELD_CLASS, HELD_CLASS], HOLD_MS) as held:
+        with harness.held_program(self.session, [HELD_CLASS, HELD_CLASS], SLOW_MS) as held:
             answering = self.answering_windows(held[0])
+            # The slow program's every window: its thread's hidden ones as well.
+            slow = len(self.answering_windows()) - len(answering)
+            started = time.monotonic()
             code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
-            # The first held window is waited for once; the second, of the same
-            # thread, is not visited while that change is pending.
-            self.assertEqual(code, len(answering) + 1)
+            # The first slow window is waited for a second, the others, of the
+            # same thread, queued behind it; the end waits for them all, and
+            # counts them once made.
+            self.assertGreaterEqual(time.monotonic() - started, 2 * SLOW_MS / 1000)
+            self.assertEqual(code, len(answering) + slow + 1)
+            self.assertEqual([self.alpha(h) for h in held], [GENERAL_ALPHA, GENERAL_ALPHA])
             self.assertEqual({h: self.alpha(h) for h in answering},
                              {h: GENERAL_ALPHA for h in answering})
+
+    def test_start_beside_a_slow_shell_ends_with_both_targets_made(self):
+        f = self.fixture
+        self.prepare('winxp', BOTH_TARGETS)
+        shell = [names.DESKTOP_CLASS, names.TASKBAR_CLASS, names.STARTMENU_CLASS]
+        with harness.held_program(self.session, shell, SLOW_MS) as (_desktop, tray, start):
+            if f.find(names.TASKBAR_CLASS) != tray:
+                raise harness.HarnessError('the slow taskbar is not the one found first')
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            # Never layered without its alpha once Deriza has ended; the start
+            # menu, of the taskbar's thread, was queued behind it, not dropped.
+            self.assertEqual(code, 2)
+            self.assertEqual(self.alpha(tray), 179)
+            self.assertEqual(self.alpha(start), 192)
+
+    def test_sixteen_held_threads_leave_a_later_farm_its_opacity(self):
+        f = self.fixture
+        self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '10',
+                               names.GENERAL_PERCENTS: '40'})
+        with contextlib.ExitStack() as held:
+            for _ in range(16):
+                held.enter_context(harness.held_program(self.session, [HELD_CLASS], HOLD_MS))
+            pid = f.spawn(self.deriza, cwd=r'C:\Tools')
+            farm = []
+            try:
+                self.assertTrue(self.session.wait_for(
+                    lambda: self.alpha(self.ordinary[0]) == GENERAL_ALPHA, FIRST_PASS_WAIT))
+                farm = f.create(FARM_CLASS, count=FARM_COUNT)
+                self.assertTrue(self.session.wait_for(
+                    lambda: all(self.alpha(h) == GENERAL_ALPHA for h in farm), REAPPLY_WAIT),
+                    'the farm did not get its opacity beside the held threads')
+            finally:
+                f.kill(pid)
+                for hwnd in farm:
+                    f.destroy(hwnd)
 
     def test_repeating_pass_goes_on_beside_a_window_that_holds_its_style_change(self):
         self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '1',

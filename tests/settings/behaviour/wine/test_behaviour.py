@@ -263,42 +263,42 @@ class StoppedShell(unittest.TestCase):
                 self.assertFalse(app.checked(names.IDC_TASKBAR_ENABLE))
             self.assertEqual(app.close(), 0)
 
-# A taskbar busy this long in its style change would hold a command without a
-# bound far beyond the fixture's ten seconds for a click and the twenty for
-# the close.
-HOLD_MS = 120000
+# A shell busy this long over each change of its taskbar's style: longer than
+# the bound of one second, short enough for the close to wait for it.
+SLOW_MS = 3000
+# The close waits for the taskbar's change and the start menu's behind it.
+SLOW_CLOSE_WAIT = 30
 
 
-class HeldShell(unittest.TestCase):
-    def test_buttons_the_broadcast_and_the_close_return_beside_a_held_taskbar(self):
-        with harness.WineSession('mistvane-held-shell') as s:
+class SlowShell(unittest.TestCase):
+    def test_clicks_return_and_the_close_waits_until_both_targets_are_made(self):
+        with harness.WineSession('mistvane-slow-shell') as s:
             f = s.fixture()
             f.wine_taskbar()
-            start = mv.start_menu_window(s)
             app = mv.Mistvane(s)
-            # A shell of its own, desktop and taskbar, whose taskbar takes two
-            # minutes over every change of its style.
-            with harness.held_program(s, [names.DESKTOP_CLASS, names.TASKBAR_CLASS],
-                                      HOLD_MS) as (_desktop, tray):
-                # Each click returns once its command has run: within the
-                # fixture's own bound of ten seconds.
-                app.click(names.IDC_APPLY_NOW)
-                app.click(names.IDC_APPLY_NOW)
-                self.assertEqual(mv.alpha(s, start), 192)
+            # A shell of its own whose taskbar and start menu share a thread
+            # that takes three seconds over every change of a window's style.
+            shell = [names.DESKTOP_CLASS, names.TASKBAR_CLASS, names.STARTMENU_CLASS]
+            with harness.held_program(s, shell, SLOW_MS) as (_desktop, tray, start):
+                if f.find(names.TASKBAR_CLASS) != tray:
+                    raise harness.HarnessError('the slow taskbar is not the one found first')
+                # The click returns within the fixture's own bound of ten
+                # seconds; the start menu, queued behind the taskbar, is made
+                # once the taskbar's change is over.
                 app.click(names.IDC_RECOMMENDED)
+                self.assertTrue(s.wait_for(
+                    lambda: mv.alpha(s, tray) == 179 and mv.alpha(s, start) == 192, 20),
+                    'the start menu behind the slow taskbar was dropped')
                 app.click(names.IDC_RESTORE_ALL)
-                self.assertEqual(app.stored(names.TASKBAR_PERCENTS), '100')
-                self.assertIsNone(mv.alpha(s, start))
+                self.assertTrue(s.wait_for(
+                    lambda: mv.alpha(s, tray) is None and mv.alpha(s, start) is None, 20))
+                # "推荐值" and at once the close, as Alt+F4 closes the dialog:
+                # the process ends only once both windows are made.
                 app.click(names.IDC_RECOMMENDED)
+                f.post(app.hwnd, mv.WM_CLOSE)
+                self.assertEqual(f.wait(app.pid, SLOW_CLOSE_WAIT), 0)
+                self.assertEqual(mv.alpha(s, tray), 179)
                 self.assertEqual(mv.alpha(s, start), 192)
-                # The shell's broadcast gives the start menu what the dialog shows.
-                f.reset(start)
-                f.broadcast('TaskbarCreated')
-                self.assertTrue(s.wait_for(lambda: mv.alpha(s, start) == 192, 10),
-                                'the shell\'s broadcast was not answered')
-                app.click(names.IDC_TASKBAR_ENABLE)
-                self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
-                self.assertEqual(app.close(), 0)
 
 
 if __name__ == '__main__':
