@@ -18,6 +18,8 @@ const WCHAR kOrderClass[] = L"HazeConformanceOrder";
 const int kCheckBoxId = 101;
 const int kTrackbarId = 102;
 const int kLabelId = 103;
+// What an out-buffer holds before a call, so that a write where none belongs shows.
+const WCHAR kSentinel = 0xBDBD;
 
 // A notification that reached the parent, with the sender's check mark as
 // the parent saw it then.
@@ -251,6 +253,51 @@ void ModuleFileNameCases()
     }
 }
 
+// A path as the cases build it: its characters and a terminator. Not a
+// std::wstring, whose library the host build's two-byte WCHAR does not fit.
+using Path = std::vector<WCHAR>;
+
+Path MakePath(const WCHAR* text, std::size_t length)
+{
+    Path path(text, text + length);
+    path.push_back(L'\0');
+    return path;
+}
+
+// The path with the letter case of A to Z turned over from `start` to `end`.
+Path OtherCase(Path path, std::size_t start, std::size_t end)
+{
+    for (std::size_t i = start; i < end; ++i) {
+        WCHAR& c = path[i];
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<WCHAR>(c - L'a' + L'A');
+        else if (c >= L'A' && c <= L'Z')
+            c = static_cast<WCHAR>(c - L'A' + L'a');
+    }
+    return path;
+}
+
+// The long form of `path`, with the size asked for first; an empty text where
+// either call fails.
+Path LongForm(const Path& path)
+{
+    const DWORD needed = GetLongPathNameW(path.data(), nullptr, 0);
+    if (needed == 0)
+        return MakePath(L"", 0);
+    Path text(needed, kSentinel);
+    const DWORD length = GetLongPathNameW(path.data(), text.data(), needed);
+    if (length != needed - 1)
+        return MakePath(L"", 0);
+    return text;
+}
+
+std::string Shown(const Path& path)
+{
+    return Text(path.data(), path.size());
+}
+
+// A long path stays as it is given, letter case and all, as does the drive;
+// a part that may be an 8.3 name is answered as the file system spells it.
 void LongPathNameCases()
 {
     WCHAR program[kNameUnits];
@@ -264,18 +311,48 @@ void LongPathNameCases()
             "no buffer: the length needed with the terminator, got " + std::to_string(needed));
     if (needed < 2)
         return;
-    std::vector<WCHAR> exact(needed, L'x');
+    std::vector<WCHAR> exact(needed + 1, kSentinel);
     const DWORD length = GetLongPathNameW(program, exact.data(), needed);
     CONFORM(length == needed - 1 && exact[length] == L'\0',
             "a buffer of the length needed: the text's length, got " + std::to_string(length));
-    CONFORM(SameTextIgnoringCase(exact.data(), program),
+    CONFORM(SameText(exact.data(), program),
             "a long path stays itself, got " + Text(exact.data(), exact.size()));
+    CONFORM(exact[needed] == kSentinel, "a buffer of the length needed: nothing written after it");
 
-    std::vector<WCHAR> small(needed - 1, L'x');
+    std::vector<WCHAR> small(needed, kSentinel);
     CONFORM(GetLongPathNameW(program, small.data(), needed - 1) == needed,
             "a buffer one too small: the length needed");
+    CONFORM(small[needed - 1] == kSentinel, "a buffer one too small: nothing written after it");
     CONFORM(GetLongPathNameW(L"C:\\no such folder\\no such file.exe", exact.data(), needed) == 0,
             "a path that names nothing: 0");
+
+    // The program's name, conformance.exe, is no 8.3 name: in another letter
+    // case it stays as it is given, and so does the drive.
+    const Path programPath = MakePath(program, programLength);
+    std::size_t nameStart = programLength;
+    while (nameStart > 0 && program[nameStart - 1] != L'\\')
+        --nameStart;
+    const Path turnedName = OtherCase(programPath, nameStart, programLength);
+    const Path turnedDrive = OtherCase(programPath, 0, 1);
+    for (const Path& turned : {turnedName, turnedDrive}) {
+        const Path answer = LongForm(turned);
+        CONFORM(answer == turned,
+                "in another letter case: " + Shown(turned) + " stays, got " + Shown(answer));
+    }
+
+    // The system's folder, WINDOWS, may be an 8.3 name: asked for in another
+    // letter case, it is answered in its own; the drive stays as it is given.
+    WCHAR root[kNameUnits];
+    const DWORD rootSize = ExpandEnvironmentStringsW(L"%SystemRoot%", root, kNameUnits);
+    CONFORM(rootSize > 4 && rootSize <= kNameUnits && root[2] == L'\\', "the system's folder");
+    if (rootSize <= 4 || rootSize > kNameUnits)
+        return;
+    const Path systemRoot = MakePath(root, rootSize - 1);
+    const Path turned = OtherCase(systemRoot, 0, rootSize - 1);
+    const Path expected = OtherCase(systemRoot, 0, 1);
+    const Path answer = LongForm(turned);
+    CONFORM(answer == expected,
+            Shown(turned) + ": " + Shown(expected) + ", got " + Shown(answer));
 }
 
 // The program file is a file and its folder a folder, with and without a
@@ -390,6 +467,33 @@ void EnumerationCases()
     (void)DestroyWindow(seen.first);
 }
 
+DWORD WINAPI NoteOwnThreadId(LPVOID parameter)
+{
+    *static_cast<DWORD*>(parameter) = GetCurrentThreadId();
+    return 0;
+}
+
+// Each thread has an id of its own: the one that CreateThread gave for it.
+void ThreadIdCases()
+{
+    const DWORD kNoId = 0xBDBDBDBD;
+    DWORD given[2] = {kNoId, kNoId};
+    DWORD seen[2] = {kNoId, kNoId};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE thread = CreateThread(nullptr, 0, NoteOwnThreadId, &seen[i], 0, &given[i]);
+        CONFORM(thread != nullptr, "a thread started");
+        if (thread == nullptr)
+            return;
+        CONFORM(WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0, "the thread ended");
+        (void)CloseHandle(thread);
+        CONFORM(given[i] == seen[i], "thread " + std::to_string(i) + ": the id given, " +
+                                         std::to_string(given[i]) + ", is the one it has, " +
+                                         std::to_string(seen[i]));
+        CONFORM(given[i] != GetCurrentThreadId(), "another id than the starter's");
+    }
+    CONFORM(given[0] != given[1], "two threads, two ids");
+}
+
 }  // namespace
 
 void RunWindowConformance()
@@ -413,4 +517,5 @@ void RunWindowConformance()
     FileAttributeCases();
     EnvironmentCases();
     EnumerationCases();
+    ThreadIdCases();
 }

@@ -488,6 +488,20 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
     }
 }
 
+TEST_F(LoadingTest, AutoStartEntryWhoseLongFormFailsIsJudgedAsItIsWritten)
+{
+    // GetLongPathNameW answers the entry's size and then fails, as when the
+    // file goes in between: the entry is compared as written, and is the
+    // applier's in another letter case.
+    PlaceProgramIn(u"C:\\Tools");
+    sim::AddFile(L"C:\\Tools\\Deriza.exe");
+    SetEntry(L"\"c:\\tools\\DERIZA.EXE\"", REG_SZ);
+    sim::FailCall("GetLongPathNameW", 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(AutoStartEntry(), kQuotedApplier);
+    EXPECT_TRUE(Checked(gControls.autoStartEnable));
+}
+
 TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
 {
     PlaceProgramIn(u"C:\\Program Files\\Haze");
