@@ -1,6 +1,7 @@
 #include "conformance.h"
 
 #include "stored_text.h"
+#include "text.h"
 
 #include <string>
 
@@ -30,6 +31,35 @@ void RunJudgementConformance()
     for (const TrueCase* c = trueCases; c->what != nullptr; ++c) {
         CONFORM_AT(c->line, IsTrueText(c->text) == c->on,
                    std::string("IsTrueText(") + c->what + "): expected " + (c->on ? "on" : "off"));
+    }
+
+    // Letters beyond A to Z have their capitals too, as the file system has them.
+    struct CaseFoldCase {
+        int line;
+        LPCWSTR first;
+        LPCWSTR second;
+        bool same;
+        const char* what;
+    };
+    const CaseFoldCase foldCases[] = {
+        {__LINE__, L"C:\\Tools\\Deriza.exe", L"c:\\TOOLS\\deriza.EXE", true, "a path"},
+        {__LINE__, L"\x00C4rger", L"\x00E4RGER", true, "A with diaeresis"},
+        {__LINE__, L"\x00C9t\x00E9", L"\x00E9T\x00C9", true, "E with acute"},
+        {__LINE__, L"\x00FF", L"\x0178", true, "y with diaeresis"},
+        {__LINE__, L"\x041F\x0440\x0438", L"\x043F\x0420\x0418", true, "Cyrillic"},
+        {__LINE__, L"\x03A9\x03BC\x03B5", L"\x03C9\x039C\x0395", true, "Greek"},
+        {__LINE__, L"\xFF21\xFF42", L"\xFF41\xFF22", true, "fullwidth Latin"},
+        {__LINE__, L"\x00DF", L"SS", false, "sharp s has no one capital"},
+        {__LINE__, L"\x00C4", L"A", false, "a letter and its base letter"},
+        {__LINE__, L"Deriza.exe", L"Deriza.ex", false, "one text longer"},
+        {__LINE__, L"", L"", true, "both empty"},
+        {0, nullptr, nullptr, false, nullptr},
+    };
+    for (const CaseFoldCase* c = foldCases; c->what != nullptr; ++c) {
+        CONFORM_AT(c->line, SameTextIgnoringCase(c->first, c->second) == c->same &&
+                                SameTextIgnoringCase(c->second, c->first) == c->same,
+                   std::string("SameTextIgnoringCase, ") + c->what + ": expected " +
+                       (c->same ? "the same" : "different"));
     }
 
     struct PercentCase {
