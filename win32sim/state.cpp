@@ -1,13 +1,12 @@
 #include "state.h"
 
 #include <atomic>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <unordered_set>
 
 #include <locale.h>
+#include <wctype.h>
 
 namespace sim::detail {
 
@@ -268,7 +267,8 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
     void* const block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr)
         sim::detail::Unsupported("HeapAlloc beyond the host's memory");
-    // What a new block holds is not to be relied on: here it is never a text.
+    // What a new block holds is not to be relied on: here 0xBD bytes, which
+    // never pass for a text.
     std::memset(block, 0xBD, bytes);
     const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());
     (void)sim::detail::HeapBlocks().insert(block);
