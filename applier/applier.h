@@ -50,5 +50,6 @@ constexpr unsigned kBothTargets = kTaskbarTarget | kStartMenuTarget;
 // was missing.
 unsigned ApplyTargets(unsigned targets);
 
-// WinMain, declared by <windows.h>, looks at none of its arguments and returns
-// SuccessCount.
+// The program's entry, as <windows.h> declares it: looks at none of its
+// arguments and returns SuccessCount.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -2,9 +2,10 @@
 
 namespace {
 
-WCHAR AsciiLower(WCHAR c)
+WCHAR Upper(WCHAR c)
 {
-    return (c >= L'A' && c <= L'Z') ? static_cast<WCHAR>(c - L'A' + L'a') : c;
+    (void)CharUpperBuffW(&c, 1);  // the answer is the count converted, here always 1
+    return c;
 }
 
 }  // namespace
@@ -20,9 +21,9 @@ std::size_t TextLength(LPCWSTR text)
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
 {
     std::size_t i = 0;
-    while (first[i] != L'\0' && AsciiLower(first[i]) == AsciiLower(second[i]))
+    while (first[i] != L'\0' && Upper(first[i]) == Upper(second[i]))
         ++i;
-    return AsciiLower(first[i]) == AsciiLower(second[i]);
+    return Upper(first[i]) == Upper(second[i]);
 }
 
 WCHAR* NewText(std::size_t units)

@@ -8,8 +8,8 @@
 // Number of characters before the terminator.
 std::size_t TextLength(LPCWSTR text);
 
-// True when both texts are the same, letters A to Z compared without regard
-// to case.
+// True when both texts are the same without regard to letter case: each
+// character upper-cased by the system, as it compares the names of files.
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second);
 
 // A new buffer of `units` code units from the process heap, or null when memory

@@ -68,7 +68,7 @@ bool RegisterAutoStart()
 void ShowAutoStart(bool on)
 {
     gSettings.autoStartEnabled = on ? 1 : 0;
-    (void)SendMessageW(gControls.IDC_AUTOSTART_ENABLE, BM_SETCHECK,
+    (void)SendMessageW(gControls.autoStartEnable, BM_SETCHECK,
                        on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
@@ -127,9 +127,9 @@ void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam)
         return;
     }
     const HWND sender = reinterpret_cast<HWND>(lParam);
-    if (sender == gControls.IDC_TASKBAR_SLIDER)
+    if (sender == gControls.taskbarSlider)
         (void)CommitTaskbarPercent(true);
-    else if (sender == gControls.IDC_STARTMENU_SLIDER)
+    else if (sender == gControls.startMenuSlider)
         (void)CommitStartMenuPercent(true);
 }
 

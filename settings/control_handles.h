@@ -3,22 +3,33 @@
 
 #include <windows.h>
 
+// One field for each control, named after the control's identifier in
+// resource.h: without IDC_, in camel case.
 struct ControlHandles {
-    HWND IDC_TASKBAR_ENABLE;
-    HWND IDC_STARTMENU_ENABLE;
-    HWND IDC_STARTMENU_UNSUPPORTED;
-    HWND IDC_TASKBAR_LABEL;
-    HWND IDC_STARTMENU_LABEL;
-    HWND IDC_TASKBAR_SLIDER;
-    HWND IDC_STARTMENU_SLIDER;
-    HWND IDC_TASKBAR_PERCENT;
-    HWND IDC_STARTMENU_PERCENT;
-    HWND IDC_REALTIME_ENABLE;
-    HWND IDC_AUTOSTART_ENABLE;
-    HWND IDC_APPLY_NOW;
-    HWND IDC_RECOMMENDED;
-    HWND IDC_RESTORE_ALL;
-    HWND IDC_KEEP_ENABLE;
+    HWND taskbarEnable;
+    HWND startMenuEnable;
+    HWND startMenuUnsupported;
+    HWND taskbarLabel;
+    HWND startMenuLabel;
+    HWND taskbarSlider;
+    HWND startMenuSlider;
+    HWND taskbarPercent;
+    HWND startMenuPercent;
+    HWND realTimeEnable;
+    HWND autoStartEnable;
+    HWND applyNow;
+    HWND recommended;
+    HWND restoreAll;
+    HWND keepEnable;
 };
 
 extern ControlHandles gControls;
+
+struct ControlLookup {
+    int id;
+    HWND ControlHandles::*field;
+};
+
+// Every field with the identifier of its control, in the order of the look-ups.
+inline constexpr int kControlCount = sizeof(ControlHandles) / sizeof(HWND);
+extern const ControlLookup kControlLookups[kControlCount];

@@ -82,7 +82,7 @@ void DisableStartMenu(PercentText& percentBuffer)
     (void)ShowWindow(target.label, SW_HIDE);
     (void)ShowWindow(target.slider, SW_HIDE);
     (void)ShowWindow(target.percentText, SW_HIDE);
-    (void)ShowWindow(gControls.IDC_STARTMENU_UNSUPPORTED, SW_SHOW);
+    (void)ShowWindow(gControls.startMenuUnsupported, SW_SHOW);
 }
 
 // An entry is judged by the files that it may start, so that the loading
@@ -147,7 +147,7 @@ bool LoadAutoStart(TextHolder& text)
     }
     ShowAutoStart(AutoStartEntryPresent(text));
     if (!applierThere)
-        (void)EnableWindow(gControls.IDC_AUTOSTART_ENABLE, FALSE);
+        (void)EnableWindow(gControls.autoStartEnable, FALSE);
     return true;
 }
 

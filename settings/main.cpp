@@ -13,11 +13,16 @@
 
 namespace {
 
-// The stop request wakes the worker; an application holds it at most one
-// change's bound (a second), whatever the shell does.
+// The stop request wakes the worker, which ends after its current pass: at most
+// one application to each of the two targets, each held at most one change's
+// bound (a second) whatever the shell does. The wait leaves room over those two
+// seconds on a busy machine; a worker still running then ends with the process.
 constexpr DWORD kWorkerStopWait = 5000;
 
 HANDLE gWorker = nullptr;
+// Written by CreateThread and never read. Windows 2000 and XP take null for it,
+// Windows 95, 98 and Me fail the call without it; the id stays so that the call
+// has the form every version takes, and the worker can be told in a debugger.
 DWORD gWorkerId = 0;
 
 // Only a running worker withdraws its stop request; without one it would stay

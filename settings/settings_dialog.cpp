@@ -11,31 +11,25 @@
 ControlHandles gControls;
 HWND gSettingsDialog = nullptr;
 
+const ControlLookup kControlLookups[kControlCount] = {
+    {IDC_TASKBAR_ENABLE, &ControlHandles::taskbarEnable},
+    {IDC_STARTMENU_ENABLE, &ControlHandles::startMenuEnable},
+    {IDC_STARTMENU_UNSUPPORTED, &ControlHandles::startMenuUnsupported},
+    {IDC_TASKBAR_LABEL, &ControlHandles::taskbarLabel},
+    {IDC_STARTMENU_LABEL, &ControlHandles::startMenuLabel},
+    {IDC_TASKBAR_SLIDER, &ControlHandles::taskbarSlider},
+    {IDC_STARTMENU_SLIDER, &ControlHandles::startMenuSlider},
+    {IDC_TASKBAR_PERCENT, &ControlHandles::taskbarPercent},
+    {IDC_STARTMENU_PERCENT, &ControlHandles::startMenuPercent},
+    {IDC_REALTIME_ENABLE, &ControlHandles::realTimeEnable},
+    {IDC_AUTOSTART_ENABLE, &ControlHandles::autoStartEnable},
+    {IDC_APPLY_NOW, &ControlHandles::applyNow},
+    {IDC_RECOMMENDED, &ControlHandles::recommended},
+    {IDC_RESTORE_ALL, &ControlHandles::restoreAll},
+    {IDC_KEEP_ENABLE, &ControlHandles::keepEnable},
+};
+
 namespace {
-
-struct ControlLookup {
-    int id;
-    HWND ControlHandles::*field;
-};
-
-// The order of the look-ups and of the tests that follow them.
-const ControlLookup kLookups[] = {
-    {IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_ENABLE},
-    {IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_ENABLE},
-    {IDC_STARTMENU_UNSUPPORTED, &ControlHandles::IDC_STARTMENU_UNSUPPORTED},
-    {IDC_TASKBAR_LABEL, &ControlHandles::IDC_TASKBAR_LABEL},
-    {IDC_STARTMENU_LABEL, &ControlHandles::IDC_STARTMENU_LABEL},
-    {IDC_TASKBAR_SLIDER, &ControlHandles::IDC_TASKBAR_SLIDER},
-    {IDC_STARTMENU_SLIDER, &ControlHandles::IDC_STARTMENU_SLIDER},
-    {IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_PERCENT},
-    {IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_PERCENT},
-    {IDC_REALTIME_ENABLE, &ControlHandles::IDC_REALTIME_ENABLE},
-    {IDC_AUTOSTART_ENABLE, &ControlHandles::IDC_AUTOSTART_ENABLE},
-    {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
-    {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
-    {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
-    {IDC_KEEP_ENABLE, &ControlHandles::IDC_KEEP_ENABLE},
-};
 
 void InitialiseDialog(HWND dialog)
 {
@@ -45,7 +39,7 @@ void InitialiseDialog(HWND dialog)
 
     LookUpControls(dialog);
     bool failed = false;
-    for (const ControlLookup& lookup : kLookups) {
+    for (const ControlLookup& lookup : kControlLookups) {
         if (gControls.*lookup.field == nullptr) {
             ShowErrorBox(dialog, kStartError);
             failed = true;
@@ -78,7 +72,7 @@ int SettingsDialogTemplate()
 
 void LookUpControls(HWND dialog)
 {
-    for (const ControlLookup& lookup : kLookups)
+    for (const ControlLookup& lookup : kControlLookups)
         gControls.*lookup.field = GetDlgItem(dialog, lookup.id);
 }
 

@@ -60,10 +60,10 @@ bool SetRealTimeEnable(bool toggle)
     if (toggle)
         Flip(gSettings.realTimeEnabled);
     StoreSwitch(kRealTimeEnableValue, gSettings.realTimeEnabled);
-    ShowCheck(gControls.IDC_REALTIME_ENABLE, gSettings.realTimeEnabled);
+    ShowCheck(gControls.realTimeEnable, gSettings.realTimeEnabled);
     // In real-time mode the worker applies every slider move; a button that
     // applies the same values again has nothing to add.
-    (void)EnableWindow(gControls.IDC_APPLY_NOW, gSettings.realTimeEnabled != 0 ? FALSE : TRUE);
+    (void)EnableWindow(gControls.applyNow, gSettings.realTimeEnabled != 0 ? FALSE : TRUE);
     return true;
 }
 
@@ -72,7 +72,7 @@ bool SetKeepEnable(bool toggle)
     if (toggle)
         Flip(gSettings.keepEnabled);
     StoreSwitch(kKeepEnableValue, gSettings.keepEnabled);
-    ShowCheck(gControls.IDC_KEEP_ENABLE, gSettings.keepEnabled);
+    ShowCheck(gControls.keepEnable, gSettings.keepEnabled);
     return true;
 }
 

@@ -9,10 +9,10 @@ const Target kTaskbarTarget = {
     gSettings.taskbarPercent,
     gSettings.taskbarEnabled,
     gSettings.taskbarPending,
-    gControls.IDC_TASKBAR_ENABLE,
-    gControls.IDC_TASKBAR_LABEL,
-    gControls.IDC_TASKBAR_SLIDER,
-    gControls.IDC_TASKBAR_PERCENT,
+    gControls.taskbarEnable,
+    gControls.taskbarLabel,
+    gControls.taskbarSlider,
+    gControls.taskbarPercent,
 };
 
 const Target kStartMenuTarget = {
@@ -22,10 +22,10 @@ const Target kStartMenuTarget = {
     gSettings.startMenuPercent,
     gSettings.startMenuEnabled,
     gSettings.startMenuPending,
-    gControls.IDC_STARTMENU_ENABLE,
-    gControls.IDC_STARTMENU_LABEL,
-    gControls.IDC_STARTMENU_SLIDER,
-    gControls.IDC_STARTMENU_PERCENT,
+    gControls.startMenuEnable,
+    gControls.startMenuLabel,
+    gControls.startMenuSlider,
+    gControls.startMenuPercent,
 };
 
 const Target* const kTargets[2] = {&kTaskbarTarget, &kStartMenuTarget};

@@ -10,12 +10,36 @@
 
 using namespace sim::detail;
 
+namespace {
+
+// Ids of this process's threads, each given once, as on Windows a multiple of
+// four; 0 names no thread.
+std::atomic<DWORD> gNextThreadId{0x100};
+thread_local DWORD gThreadId = 0;
+
+}  // namespace
+
+namespace sim::detail {
+
+DWORD NewThreadId()
+{
+    return gNextThreadId.fetch_add(4);
+}
+
+void TakeThreadId(DWORD id)
+{
+    gThreadId = id;
+}
+
+}  // namespace sim::detail
+
 // Not logged: asking who one is changes nothing, and no order is fixed for it.
+// A thread that CreateThread did not start gets its id at its first question.
 DWORD WINAPI GetCurrentThreadId()
 {
-    static std::atomic<DWORD> nextId{0x100};
-    thread_local const DWORD id = nextId.fetch_add(4);
-    return id;
+    if (gThreadId == 0)
+        gThreadId = NewThreadId();
+    return gThreadId;
 }
 
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info)
@@ -171,6 +195,55 @@ PathKind FindPath(const State& state, const std::u16string& wanted, std::u16stri
     return PathKind::None;
 }
 
+// True for a part of a path that could be an 8.3 name: one to eight
+// characters, then at most a dot and one to three more, none of them + , ; = [ ].
+bool MayBeShortName(const std::u16string& part)
+{
+    if (part.find_first_of(u"+,;=[]") != std::u16string::npos)
+        return false;
+    const std::size_t dot = part.find(u'.');
+    if (dot == std::u16string::npos)
+        return !part.empty() && part.size() <= 8;
+    const std::size_t extension = part.size() - dot - 1;
+    return dot >= 1 && dot <= 8 && extension >= 1 && extension <= 3 &&
+           part.find(u'.', dot + 1) == std::u16string::npos;
+}
+
+// The parts of a path between its backslashes, the drive first.
+std::vector<std::u16string> PathParts(const std::u16string& path)
+{
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    for (std::size_t end = path.find(u'\\'); end != std::u16string::npos;
+         end = path.find(u'\\', start)) {
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    parts.push_back(path.substr(start));
+    return parts;
+}
+
+// GetLongPathNameW's answer for `given`, which names the file or folder
+// `found` (its path as AddFile or AddFolder gave it), as Windows and Wine give
+// it: the drive and each part that is long already stay as given, letter case
+// and all; a part that may be an 8.3 name is looked up and answered as the
+// file system spells it, in its own letter case.
+std::u16string LongForm(const std::u16string& given, const std::u16string& found)
+{
+    std::vector<std::u16string> givenParts = PathParts(given);
+    const std::vector<std::u16string> foundParts = PathParts(found);
+    // A folder asked for with its trailing backslash keeps it.
+    const bool trailing = givenParts.size() > 1 && givenParts.back().empty();
+    if (trailing)
+        givenParts.pop_back();
+    if (givenParts.size() != foundParts.size())
+        Unsupported("GetLongPathNameW of a path whose parts are not those of its file");
+    std::u16string answer = givenParts[0];
+    for (std::size_t i = 1; i < givenParts.size(); ++i)
+        answer += u'\\' + (MayBeShortName(givenParts[i]) ? foundParts[i] : givenParts[i]);
+    return trailing ? answer + u'\\' : answer;
+}
+
 // The text at `start`, which is a percent sign, up to the next percent sign:
 // the value of the name between them where it is set, else that text as it
 // stands; false, with nothing taken, where no percent sign follows.
@@ -221,10 +294,12 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
     if (Enter("GetLongPathNameW"))
         return 0;
     const LockedState state;
-    std::u16string file;
+    const std::u16string given = ToU16(shortPath);
+    std::u16string found;
     // Windows fails for a path that names nothing.
-    if (FindPath(state, ToU16(shortPath), &file) == PathKind::None)
+    if (FindPath(state, given, &found) == PathKind::None)
         return 0;
+    const std::u16string file = LongForm(given, found);
     // A buffer that is too small gets nothing; the answer is the length
     // needed, terminator included.
     if (file.size() + 1 > length)

@@ -113,8 +113,9 @@ bool LayeredAlpha(HWND hwnd, BYTE* alpha);
 int LayeredCalls(HWND hwnd);
 // ---- other programs
 // Each program's windows live on threads of their own, named by the program
-// (1, 2, ...) and the thread's number in it (0 to 127). Reset gives every
-// thread of a later case a new id.
+// (1, 2, ...) and the thread's number in it (0 to 255; OwnByOtherProgram
+// gives out those of program 1 from 128 up). Reset gives every thread of a
+// later case a new id.
 void OwnByProgramThread(HWND hwnd, int program, int thread);
 // The window belongs to a thread of its own in program 1. When `answers` is
 // false that thread has stopped for good and counts as hung.

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
+
+#include <locale.h>
+#include <wctype.h>
 
 namespace sim::detail {
 
@@ -52,13 +56,23 @@ State& GetState()
 }
 }  // namespace
 
+// The host's Unicode case table, whatever locale the test runs in.
+char16_t Upper(char16_t c)
+{
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (unicode == nullptr)
+        Unsupported("upper case without the host's C.UTF-8 locale");
+    const wint_t upper = towupper_l(static_cast<wint_t>(c), unicode);
+    // A capital outside the first plane cannot stand in one unit; Windows keeps those.
+    return upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
+}
+
 bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const
 {
-    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return lower(a[i]) < lower(b[i]);
+        if (Upper(a[i]) != Upper(b[i]))
+            return Upper(a[i]) < Upper(b[i]);
     }
     return a.size() < b.size();
 }
@@ -283,6 +297,9 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
                                                         : std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr)
         sim::detail::Unsupported("HeapAlloc beyond the host's memory");
+    // What a new block holds is not to be relied on: here 0xBD bytes, which
+    // never pass for a text.
+    std::memset(block, 0xBD, bytes);
     const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());
     (void)sim::detail::HeapBlocks().insert(block);
     return block;

@@ -17,7 +17,12 @@
 
 namespace sim::detail {
 
-// Registry names compare without regard to letter case, as on Windows.
+// The character as CharUpperBuffW gives it: every letter that has a capital,
+// not A to Z alone, one UTF-16 unit at a time.
+char16_t Upper(char16_t c);
+
+// Names of keys, values, files and window classes compare without regard to
+// letter case, each character upper-cased, as on Windows.
 struct NoCaseLess {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
@@ -178,6 +183,12 @@ void ResetOtherPrograms();
 // shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
 // real time (RealSleep).
 bool NotePause(DWORD milliseconds);
+
+// An id that no thread of the process has had, for CreateThread to give.
+DWORD NewThreadId();
+// The calling thread's id from now on, before it makes any call: the one that
+// CreateThread gave for it.
+void TakeThreadId(DWORD id);
 // Wakes the waits for input once a message was posted.
 void NotePosted();
 // Messages delivered to a procedure on the calling thread so far.

@@ -122,8 +122,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
     Waitable* thread = new Waitable;
     thread->isThread = true;
     ++gRunningThreads;
+    const DWORD id = NewThreadId();
     std::lock_guard<std::mutex> lock(WaitMutex());
-    thread->thread = std::thread([thread, start, parameter] {
+    thread->thread = std::thread([thread, start, parameter, id] {
+        TakeThreadId(id);
         (void)start(parameter);
         --gRunningThreads;
         std::lock_guard<std::mutex> lock(WaitMutex());
@@ -134,7 +136,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_RO
             delete thread;
     });
     if (threadId != nullptr)
-        *threadId = 0x1234;
+        *threadId = id;
     return thread;
 }
 

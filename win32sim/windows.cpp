@@ -124,6 +124,14 @@ int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second)
     return NoCaseLess()(b, a) ? 1 : 0;
 }
 
+// Not logged, as lstrcmpiW.
+DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length)
+{
+    for (DWORD i = 0; i < length; ++i)
+        text[i] = static_cast<WCHAR>(Upper(static_cast<char16_t>(text[i])));
+    return length;
+}
+
 BOOL WINAPI IsWindow(HWND hwnd)
 {
     if (Enter("IsWindow"))

@@ -49,7 +49,7 @@ int main()
             sim::ClearCallLog();
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < kCommits; ++i) {
-                (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, i % 101);
+                (void)SendMessageW(gControls.taskbarSlider, TBM_SETPOS, TRUE, i % 101);
                 (void)CommitTaskbarPercent(true);
             }
             const std::chrono::duration<double, std::micro> spent =

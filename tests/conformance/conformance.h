@@ -10,6 +10,9 @@
 void ReportCheck(bool ok, const char* file, int line, const std::string& message);
 
 #define CONFORM(condition, message) ReportCheck((condition), __FILE__, __LINE__, (message))
+// A check in a table's loop, reported at the line of the row that it checks
+// (each row carries its __LINE__), as Wine's ok_(file, line) reports its caller's.
+#define CONFORM_AT(line, condition, message) ReportCheck((condition), __FILE__, (line), (message))
 
 void RunStoreConformance();
 void RunJudgementConformance();

@@ -9,6 +9,8 @@
 namespace {
 
 const WCHAR kTargetClass[] = L"HazeConformanceTarget";
+// An alpha that no case expects, where the call is to write one.
+const BYTE kUntouchedAlpha = 0xBD;
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -44,28 +46,39 @@ void RunOpacityConformance()
             "100 on a window that is not layered: true, style unchanged");
 
     struct AlphaCase {
+        int line;
         int percent;
         int fadeLevel;
         int alpha;
     };
     const AlphaCase cases[] = {
-        {0, 255, 0},   {1, 252, 3},   {10, 229, 26}, {25, 191, 64}, {50, 127, 128},
-        {70, 76, 179}, {75, 63, 192}, {90, 25, 230}, {99, 2, 253},  {-1, 0, 0},
+        {__LINE__, 0, 255, 0},
+        {__LINE__, 1, 252, 3},
+        {__LINE__, 10, 229, 26},
+        {__LINE__, 25, 191, 64},
+        {__LINE__, 50, 127, 128},
+        {__LINE__, 70, 76, 179},
+        {__LINE__, 75, 63, 192},
+        {__LINE__, 90, 25, 230},
+        {__LINE__, 99, 2, 253},
+        {0, -1, 0, 0},
     };
     for (const AlphaCase* c = cases; c->percent >= 0; ++c) {
         const std::string what = "percent " + std::to_string(c->percent);
         const OpacityPercent percent = static_cast<OpacityPercent>(c->percent);
-        CONFORM(FadeLevel(percent) == c->fadeLevel,
-                what + ": fade level " + std::to_string(FadeLevel(percent)));
+        CONFORM_AT(c->line, FadeLevel(percent) == c->fadeLevel,
+                   what + ": fade level " + std::to_string(FadeLevel(percent)));
         for (int pass = 0; pass < 2; ++pass) {  // the same percent twice: the same result
-            CONFORM(ApplyOpacityToClass(kTargetClass, percent), what + " by class: true");
-            BYTE alpha = 0;
-            DWORD flags = 0;
-            CONFORM(IsLayered(target), what + ": layered");
-            CONFORM(GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) &&
-                        alpha == c->alpha && (flags & LWA_ALPHA) != 0,
-                    what + ": expected alpha " + std::to_string(c->alpha) + ", got " +
-                        std::to_string(alpha));
+            CONFORM_AT(c->line, ApplyOpacityToClass(kTargetClass, percent),
+                       what + " by class: true");
+            BYTE alpha = kUntouchedAlpha;
+            DWORD flags = 0;  // LWA_ALPHA is looked for: untouched, it is missing
+            CONFORM_AT(c->line, IsLayered(target), what + ": layered");
+            CONFORM_AT(c->line,
+                       GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) &&
+                           alpha == c->alpha && (flags & LWA_ALPHA) != 0,
+                       what + ": expected alpha " + std::to_string(c->alpha) + ", got " +
+                           std::to_string(alpha));
         }
     }
     CONFORM(ApplyOpacityToClass(kTargetClass, 100) && !IsLayered(target),
@@ -73,7 +86,7 @@ void RunOpacityConformance()
 
     const HWND other = CreateTarget(WS_EX_LAYERED);
     CONFORM(ApplyOpacityToWindow(other, 25), "by handle: true");
-    BYTE alpha = 0;
+    BYTE alpha = kUntouchedAlpha;
     CONFORM(GetLayeredWindowAttributes(other, nullptr, &alpha, nullptr) && alpha == 64,
             "by handle: alpha 64, got " + std::to_string(alpha));
     CONFORM(ApplyOpacityToWindow(other, 100) && !IsLayered(other),

@@ -16,6 +16,9 @@ namespace {
 const WCHAR kTestRoot[] = L"Software\\HazeOverdeckConformance";
 const WCHAR kTestKey[] = L"Software\\HazeOverdeckConformance\\Values\\";
 const WCHAR kDeepKey[] = L"Software\\HazeOverdeckConformance\\Deep\\Er\\Est\\";
+// What an out-value holds before a call, so that one left unwritten shows.
+const DWORD kUntouchedSize = 0xBDBDBDBD;
+const BYTE kUntouchedByte = 0xBD;
 
 std::string Describe(LPCWSTR text)
 {
@@ -70,9 +73,11 @@ bool GetRaw(LPCWSTR subkey, LPCWSTR name, std::vector<BYTE>* bytes)
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    DWORD size = 0;
+    DWORD size = kUntouchedSize;
     LSTATUS result = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size);
-    bytes->assign(size, 0);
+    if (result != ERROR_SUCCESS)
+        size = 0;
+    bytes->assign(size, kUntouchedByte);
     if (result == ERROR_SUCCESS && size != 0)
         result = RegQueryValueExW(key, name, nullptr, nullptr, bytes->data(), &size);
     RegCloseKey(key);
@@ -95,31 +100,32 @@ std::vector<WCHAR> Repeat(WCHAR c, std::size_t count)
 void ReadLengths()
 {
     struct Case {
+        int line;
         std::size_t chars;
         const char* what;
     };
     const Case cases[] = {
-        {0, "empty value, terminator only"},
-        {1, "one character"},
-        {31, "31 characters fill the first buffer"},
-        {32, "32 characters need the second buffer"},
-        {300, "300 characters"},
-        {0, nullptr},
+        {__LINE__, 0, "empty value, terminator only"},
+        {__LINE__, 1, "one character"},
+        {__LINE__, 31, "31 characters fill the first buffer"},
+        {__LINE__, 32, "32 characters need the second buffer"},
+        {__LINE__, 300, "300 characters"},
+        {0, 0, nullptr},
     };
     for (const Case* c = cases; c->what != nullptr; ++c) {
         const std::vector<WCHAR> text = Repeat(L'x', c->chars);
         SetRawText(L"Length", text.data());
         TextHolder holder;
-        DWORD size = 0;
+        DWORD size = 0;  // in: characters, 0 for the first buffer's
         const RegStatus status =
             RegReadString(HKEY_CURRENT_USER, kTestKey, L"Length", &size, holder);
-        CONFORM(status == RegStatus::Success,
-                Expected(c->what, "status 0", std::to_string(static_cast<int>(status))));
-        CONFORM(size == 2 * c->chars + 2,
-                Expected(c->what, "size " + std::to_string(2 * c->chars + 2),
-                         std::to_string(size)));
-        CONFORM(SameText(holder.Text(), text.data()),
-                Expected(c->what, "the stored text", Describe(holder.Text())));
+        CONFORM_AT(c->line, status == RegStatus::Success,
+                   Expected(c->what, "status 0", std::to_string(static_cast<int>(status))));
+        CONFORM_AT(c->line, size == 2 * c->chars + 2,
+                   Expected(c->what, "size " + std::to_string(2 * c->chars + 2),
+                            std::to_string(size)));
+        CONFORM_AT(c->line, SameText(holder.Text(), text.data()),
+                   Expected(c->what, "the stored text", Describe(holder.Text())));
     }
 }
 
@@ -204,19 +210,20 @@ void StoredPercents()
 {
     constexpr BYTE kUntouched = 0xEE;
     struct PercentCase {
+        int line;
         const char* what;
         LPCWSTR text;  // null: the value is absent
         StoredPercent result;
         BYTE value;
     };
     const PercentCase cases[] = {
-        {"absent", nullptr, StoredPercent::Absent, kUntouched},
-        {"101", L"101", StoredPercent::Invalid, kUntouched},
-        {"abc", L"abc", StoredPercent::Invalid, kUntouched},
-        {"empty", L"", StoredPercent::Invalid, kUntouched},
-        {"0", L"0", StoredPercent::Valid, 0},
-        {"100", L"100", StoredPercent::Valid, 100},
-        {nullptr, nullptr, StoredPercent::Absent, 0},
+        {__LINE__, "absent", nullptr, StoredPercent::Absent, kUntouched},
+        {__LINE__, "101", L"101", StoredPercent::Invalid, kUntouched},
+        {__LINE__, "abc", L"abc", StoredPercent::Invalid, kUntouched},
+        {__LINE__, "empty", L"", StoredPercent::Invalid, kUntouched},
+        {__LINE__, "0", L"0", StoredPercent::Valid, 0},
+        {__LINE__, "100", L"100", StoredPercent::Valid, 100},
+        {0, nullptr, nullptr, StoredPercent::Absent, 0},
     };
     for (const PercentCase* c = cases; c->what != nullptr; ++c) {
         if (c->text != nullptr)
@@ -225,12 +232,13 @@ void StoredPercents()
         BYTE value = kUntouched;
         LPCWSTR const name = c->text != nullptr ? L"Percent" : L"Absent";
         const StoredPercent result = ReadStoredPercent(kTestKey, name, holder, &value);
-        CONFORM(result == c->result,
-                Expected(c->what, std::to_string(static_cast<int>(c->result)),
-                         std::to_string(static_cast<int>(result))));
-        CONFORM(value == c->value,
-                Expected(c->what, std::to_string(c->value), std::to_string(value)));
-        CONFORM(holder.Empty(), Expected(c->what, "an empty holder", Describe(holder.Text())));
+        CONFORM_AT(c->line, result == c->result,
+                   Expected(c->what, std::to_string(static_cast<int>(c->result)),
+                            std::to_string(static_cast<int>(result))));
+        CONFORM_AT(c->line, value == c->value,
+                   Expected(c->what, std::to_string(c->value), std::to_string(value)));
+        CONFORM_AT(c->line, holder.Empty(),
+                   Expected(c->what, "an empty holder", Describe(holder.Text())));
     }
 }
 
@@ -242,7 +250,7 @@ void Writes()
     CONFORM(GetRaw(kDeepKey, L"Created", &bytes) && bytes.size() == 6,
             Expected("\"70\" stored", "6 bytes", std::to_string(bytes.size())));
 
-    DWORD size = 0;
+    DWORD size = 0;  // in: characters, 0 for the text's own length
     CONFORM(RegWriteString(HKEY_CURRENT_USER, kTestKey, L"Hundred", &size, L"100") ==
                 RegStatus::Success,
             "write of \"100\"");

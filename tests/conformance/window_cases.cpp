@@ -18,6 +18,8 @@ const WCHAR kOrderClass[] = L"HazeConformanceOrder";
 const int kCheckBoxId = 101;
 const int kTrackbarId = 102;
 const int kLabelId = 103;
+// What an out-buffer holds before a call, so that a write where none belongs shows.
+const WCHAR kSentinel = 0xBDBD;
 
 // A notification that reached the parent, with the sender's check mark as
 // the parent saw it then.
@@ -94,22 +96,31 @@ void CheckBoxCases(HWND parent)
     CONFORM(gNotifications.empty(), "BM_SETCHECK sends no WM_COMMAND");
 
     // Each click flips the mark, and the parent hears of it after the flip.
-    const LRESULT afterClicks[] = {BST_UNCHECKED, BST_CHECKED};
-    for (LRESULT expected : afterClicks) {
+    const struct {
+        int line;
+        LRESULT expected;
+    } afterClicks[] = {
+        {__LINE__, BST_UNCHECKED},
+        {__LINE__, BST_CHECKED},
+    };
+    for (const auto& click : afterClicks) {
+        const LRESULT expected = click.expected;
         const std::string what = std::string("a click to ") +
                                  (expected == BST_CHECKED ? "checked" : "unchecked");
         gNotifications.clear();
         (void)SendMessageW(box, BM_CLICK, 0, 0);
-        CONFORM(SendMessageW(box, BM_GETCHECK, 0, 0) == expected, what + ": the mark flips");
-        CONFORM(gNotifications.size() == 1, what + ": one notification, got " +
-                                                std::to_string(gNotifications.size()));
+        CONFORM_AT(click.line, SendMessageW(box, BM_GETCHECK, 0, 0) == expected,
+                   what + ": the mark flips");
+        CONFORM_AT(click.line, gNotifications.size() == 1,
+                   what + ": one notification, got " + std::to_string(gNotifications.size()));
         if (gNotifications.size() != 1)
             continue;
         const Notification& n = gNotifications[0];
-        CONFORM(n.message == WM_COMMAND && LOWORD(n.wParam) == kCheckBoxId &&
-                    HIWORD(n.wParam) == BN_CLICKED && n.lParam == reinterpret_cast<LPARAM>(box),
-                what + ": WM_COMMAND with the box's id, BN_CLICKED and its handle");
-        CONFORM(n.checkSeen == expected, what + ": the parent sees the new mark");
+        CONFORM_AT(click.line,
+                   n.message == WM_COMMAND && LOWORD(n.wParam) == kCheckBoxId &&
+                       HIWORD(n.wParam) == BN_CLICKED && n.lParam == reinterpret_cast<LPARAM>(box),
+                   what + ": WM_COMMAND with the box's id, BN_CLICKED and its handle");
+        CONFORM_AT(click.line, n.checkSeen == expected, what + ": the parent sees the new mark");
     }
 
     CONFORM(!EnableWindow(box, FALSE), "EnableWindow(FALSE) of an enabled box: 0");
@@ -136,20 +147,28 @@ void TrackbarCases(HWND parent)
     (void)SendMessageW(trackbar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
 
     struct PositionCase {
+        int line;
         LPARAM set;
         LRESULT got;
     };
     const PositionCase cases[] = {
-        {40, 40}, {0, 0}, {100, 100}, {101, 100}, {150, 100}, {-1, 0}, {-50, 0}, {70, 70},
+        {__LINE__, 40, 40},
+        {__LINE__, 0, 0},
+        {__LINE__, 100, 100},
+        {__LINE__, 101, 100},
+        {__LINE__, 150, 100},
+        {__LINE__, -1, 0},
+        {__LINE__, -50, 0},
+        {__LINE__, 70, 70},
     };
     for (const PositionCase& c : cases) {
         const std::string what = "TBM_SETPOS " + std::to_string(c.set);
         gNotifications.clear();
         (void)SendMessageW(trackbar, TBM_SETPOS, TRUE, c.set);
         const LRESULT got = SendMessageW(trackbar, TBM_GETPOS, 0, 0);
-        CONFORM(got == c.got, what + ": expected " + std::to_string(c.got) + ", got " +
-                                  std::to_string(got));
-        CONFORM(gNotifications.empty(), what + ": no WM_HSCROLL");
+        CONFORM_AT(c.line, got == c.got,
+                   what + ": expected " + std::to_string(c.got) + ", got " + std::to_string(got));
+        CONFORM_AT(c.line, gNotifications.empty(), what + ": no WM_HSCROLL");
     }
 
     // A narrower range moves a position that lies outside it to its nearer end.
@@ -166,18 +185,19 @@ void LabelCases(HWND parent)
     CONFORM(label != nullptr, "creating the label");
 
     WCHAR buffer[16];
+    std::fill(buffer, buffer + 16, kSentinel);
     CONFORM(GetWindowTextW(label, buffer, 16) == 2 && SameText(buffer, L"?%"),
             "the text it was created with");
     CONFORM(SetWindowTextW(label, L"70%"), "SetWindowTextW: true");
     int length = GetWindowTextW(label, buffer, 16);
     CONFORM(length == 3 && SameText(buffer, L"70%"),
             "the new text, got \"" + Text(buffer, 16) + "\"");
-    for (WCHAR& c : buffer)
-        c = L'x';
+    std::fill(buffer, buffer + 16, kSentinel);
     length = GetWindowTextW(label, buffer, 3);
     CONFORM(length == 2 && SameText(buffer, L"70"),
             "a buffer of 3 for \"70%\": 2 characters and the terminator, got \"" +
                 Text(buffer, 16) + "\"");
+    CONFORM(buffer[3] == kSentinel, "a buffer of 3: nothing written after it");
     CONFORM(SetWindowTextW(label, L"") && GetWindowTextW(label, buffer, 16) == 0 &&
                 buffer[0] == L'\0',
             "an empty text");
@@ -203,21 +223,22 @@ void CurrentDirectoryCases()
                              std::to_string(needed));
     if (needed < 4)
         return;
-    std::vector<WCHAR> exact(needed, L'x');
+    std::vector<WCHAR> exact(needed + 1, kSentinel);
     const DWORD length = GetCurrentDirectoryW(needed, exact.data());
     CONFORM(length == needed - 1 && exact[needed - 1] == L'\0',
             "a buffer of the length needed: the text's length " + std::to_string(needed - 1) +
                 ", got " + std::to_string(length));
     CONFORM(exact[1] == L':' && exact[2] == L'\\',
             "a drive path, got " + Text(exact.data(), exact.size()));
+    CONFORM(exact[needed] == kSentinel, "a buffer of the length needed: nothing written after it");
 
     const DWORD shorts[] = {needed - 1, 1};
     for (DWORD size : shorts) {
-        std::vector<WCHAR> small(size, L'x');
+        std::vector<WCHAR> small(size, kSentinel);
         const DWORD answer = GetCurrentDirectoryW(size, small.data());
         CONFORM(answer == needed, "a buffer of " + std::to_string(size) +
                                       ": the length needed, got " + std::to_string(answer));
-        CONFORM(small[0] == L'x', "a buffer of " + std::to_string(size) + ": left as it was");
+        CONFORM(small[0] == kSentinel, "a buffer of " + std::to_string(size) + ": left as it was");
     }
 }
 
@@ -241,16 +262,61 @@ void ModuleFileNameCases()
     // one: neither is relied on, only the answer.
     const DWORD shorts[] = {length, length - 1, 1};
     for (DWORD size : shorts) {
-        std::vector<WCHAR> small(size + 1, L'x');
+        std::vector<WCHAR> small(size + 1, kSentinel);
         const DWORD answer = GetModuleFileNameW(nullptr, small.data(), size);
         const std::string what = "a buffer of " + std::to_string(size);
         CONFORM(answer == size, what + ": its size, got " + std::to_string(answer));
         CONFORM(std::equal(small.begin(), small.begin() + (size - 1), whole.begin()),
                 what + ": the name's first characters");
-        CONFORM(small[size] == L'x', what + ": nothing written after it");
+        CONFORM(small[size] == kSentinel, what + ": nothing written after it");
     }
 }
 
+// A path as the cases build it: its characters and a terminator. Not a
+// std::wstring, whose library the host build's two-byte WCHAR does not fit.
+using Path = std::vector<WCHAR>;
+
+Path MakePath(const WCHAR* text, std::size_t length)
+{
+    Path path(text, text + length);
+    path.push_back(L'\0');
+    return path;
+}
+
+// The path with the letter case of A to Z turned over from `start` to `end`.
+Path OtherCase(Path path, std::size_t start, std::size_t end)
+{
+    for (std::size_t i = start; i < end; ++i) {
+        WCHAR& c = path[i];
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<WCHAR>(c - L'a' + L'A');
+        else if (c >= L'A' && c <= L'Z')
+            c = static_cast<WCHAR>(c - L'A' + L'a');
+    }
+    return path;
+}
+
+// The long form of `path`, with the size asked for first; an empty text where
+// either call fails.
+Path LongForm(const Path& path)
+{
+    const DWORD needed = GetLongPathNameW(path.data(), nullptr, 0);
+    if (needed == 0)
+        return MakePath(L"", 0);
+    Path text(needed, kSentinel);
+    const DWORD length = GetLongPathNameW(path.data(), text.data(), needed);
+    if (length != needed - 1)
+        return MakePath(L"", 0);
+    return text;
+}
+
+std::string Shown(const Path& path)
+{
+    return Text(path.data(), path.size());
+}
+
+// A long path stays as it is given, letter case and all, as does the drive;
+// a part that may be an 8.3 name is answered as the file system spells it.
 void LongPathNameCases()
 {
     WCHAR program[kNameUnits];
@@ -264,18 +330,48 @@ void LongPathNameCases()
             "no buffer: the length needed with the terminator, got " + std::to_string(needed));
     if (needed < 2)
         return;
-    std::vector<WCHAR> exact(needed, L'x');
+    std::vector<WCHAR> exact(needed + 1, kSentinel);
     const DWORD length = GetLongPathNameW(program, exact.data(), needed);
     CONFORM(length == needed - 1 && exact[length] == L'\0',
             "a buffer of the length needed: the text's length, got " + std::to_string(length));
-    CONFORM(SameTextIgnoringCase(exact.data(), program),
+    CONFORM(SameText(exact.data(), program),
             "a long path stays itself, got " + Text(exact.data(), exact.size()));
+    CONFORM(exact[needed] == kSentinel, "a buffer of the length needed: nothing written after it");
 
-    std::vector<WCHAR> small(needed - 1, L'x');
+    std::vector<WCHAR> small(needed, kSentinel);
     CONFORM(GetLongPathNameW(program, small.data(), needed - 1) == needed,
             "a buffer one too small: the length needed");
+    CONFORM(small[needed - 1] == kSentinel, "a buffer one too small: nothing written after it");
     CONFORM(GetLongPathNameW(L"C:\\no such folder\\no such file.exe", exact.data(), needed) == 0,
             "a path that names nothing: 0");
+
+    // The program's name, conformance.exe, is no 8.3 name: in another letter
+    // case it stays as it is given, and so does the drive.
+    const Path programPath = MakePath(program, programLength);
+    std::size_t nameStart = programLength;
+    while (nameStart > 0 && program[nameStart - 1] != L'\\')
+        --nameStart;
+    const Path turnedName = OtherCase(programPath, nameStart, programLength);
+    const Path turnedDrive = OtherCase(programPath, 0, 1);
+    for (const Path& turned : {turnedName, turnedDrive}) {
+        const Path answer = LongForm(turned);
+        CONFORM(answer == turned,
+                "in another letter case: " + Shown(turned) + " stays, got " + Shown(answer));
+    }
+
+    // The system's folder, WINDOWS, may be an 8.3 name: asked for in another
+    // letter case, it is answered in its own; the drive stays as it is given.
+    WCHAR root[kNameUnits];
+    const DWORD rootSize = ExpandEnvironmentStringsW(L"%SystemRoot%", root, kNameUnits);
+    CONFORM(rootSize > 4 && rootSize <= kNameUnits && root[2] == L'\\', "the system's folder");
+    if (rootSize <= 4 || rootSize > kNameUnits)
+        return;
+    const Path systemRoot = MakePath(root, rootSize - 1);
+    const Path turned = OtherCase(systemRoot, 0, rootSize - 1);
+    const Path expected = OtherCase(systemRoot, 0, 1);
+    const Path answer = LongForm(turned);
+    CONFORM(answer == expected,
+            Shown(turned) + ": " + Shown(expected) + ", got " + Shown(answer));
 }
 
 // The program file is a file and its folder a folder, with and without a
@@ -319,37 +415,45 @@ void FileAttributeCases()
 void EnvironmentCases()
 {
     const struct {
+        int line;
         LPCWSTR source;
         LPCWSTR expanded;
     } cases[] = {
-        {L"%SystemDrive%\\other\\Deriza.exe", L"C:\\other\\Deriza.exe"},
-        {L"%systemdrive%", L"C:"},
-        {L"\"%SystemDrive%\\a b.exe\" /x", L"\"C:\\a b.exe\" /x"},
-        {L"%HazeConformanceUnset%\\x.exe", L"%HazeConformanceUnset%\\x.exe"},
+        {__LINE__, L"%SystemDrive%\\other\\Deriza.exe", L"C:\\other\\Deriza.exe"},
+        {__LINE__, L"%systemdrive%", L"C:"},
+        {__LINE__, L"\"%SystemDrive%\\a b.exe\" /x", L"\"C:\\a b.exe\" /x"},
+        {__LINE__, L"%HazeConformanceUnset%\\x.exe", L"%HazeConformanceUnset%\\x.exe"},
         // " of " is taken for a name, and the text after its closing sign
         // is read afresh.
-        {L"50% of %SystemDrive%", L"50% of %SystemDrive%"},
-        {L"%HazeConformanceUnset%%SystemDrive%", L"%HazeConformanceUnset%C:"},
-        {L"no percent sign", L"no percent sign"},
-        {L"", L""},
+        {__LINE__, L"50% of %SystemDrive%", L"50% of %SystemDrive%"},
+        {__LINE__, L"%HazeConformanceUnset%%SystemDrive%", L"%HazeConformanceUnset%C:"},
+        {__LINE__, L"no percent sign", L"no percent sign"},
+        {__LINE__, L"", L""},
     };
     for (const auto& c : cases) {
         const std::string what = "\"" + Text(c.source, TextLength(c.source)) + "\"";
         const DWORD wanted = static_cast<DWORD>(TextLength(c.expanded) + 1);
         const DWORD needed = ExpandEnvironmentStringsW(c.source, nullptr, 0);
-        CONFORM(needed == wanted, what + ": no buffer: the size with the terminator, " +
-                                      std::to_string(wanted) + ", got " + std::to_string(needed));
-        std::vector<WCHAR> exact(wanted, L'x');
+        CONFORM_AT(c.line, needed == wanted,
+                   what + ": no buffer: the size with the terminator, " + std::to_string(wanted) +
+                       ", got " + std::to_string(needed));
+        std::vector<WCHAR> exact(wanted + 1, kSentinel);
         const DWORD written = ExpandEnvironmentStringsW(c.source, exact.data(), wanted);
-        CONFORM(written == wanted, what + ": a buffer of that size: the same count, got " +
-                                       std::to_string(written));
-        CONFORM(SameText(exact.data(), c.expanded),
-                what + ": expanded, got " + Text(exact.data(), exact.size()));
+        CONFORM_AT(c.line, written == wanted,
+                   what + ": a buffer of that size: the same count, got " +
+                       std::to_string(written));
+        CONFORM_AT(c.line, SameText(exact.data(), c.expanded),
+                   what + ": expanded, got " + Text(exact.data(), exact.size()));
+        CONFORM_AT(c.line, exact[wanted] == kSentinel,
+                   what + ": a buffer of that size: nothing written after it");
         if (wanted > 1) {
-            std::vector<WCHAR> small(wanted - 1, L'x');
+            std::vector<WCHAR> small(wanted, kSentinel);
             const DWORD answer = ExpandEnvironmentStringsW(c.source, small.data(), wanted - 1);
-            CONFORM(answer == wanted, what + ": a buffer one too small: the size needed, got " +
-                                          std::to_string(answer));
+            CONFORM_AT(c.line, answer == wanted,
+                       what + ": a buffer one too small: the size needed, got " +
+                           std::to_string(answer));
+            CONFORM_AT(c.line, small[wanted - 1] == kSentinel,
+                       what + ": a buffer one too small: nothing written after it");
         }
     }
 }
@@ -390,6 +494,33 @@ void EnumerationCases()
     (void)DestroyWindow(seen.first);
 }
 
+DWORD WINAPI NoteOwnThreadId(LPVOID parameter)
+{
+    *static_cast<DWORD*>(parameter) = GetCurrentThreadId();
+    return 0;
+}
+
+// Each thread has an id of its own: the one that CreateThread gave for it.
+void ThreadIdCases()
+{
+    const DWORD kNoId = 0xBDBDBDBD;
+    DWORD given[2] = {kNoId, kNoId};
+    DWORD seen[2] = {kNoId, kNoId};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE thread = CreateThread(nullptr, 0, NoteOwnThreadId, &seen[i], 0, &given[i]);
+        CONFORM(thread != nullptr, "a thread started");
+        if (thread == nullptr)
+            return;
+        CONFORM(WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0, "the thread ended");
+        (void)CloseHandle(thread);
+        CONFORM(given[i] == seen[i], "thread " + std::to_string(i) + ": the id given, " +
+                                         std::to_string(given[i]) + ", is the one it has, " +
+                                         std::to_string(seen[i]));
+        CONFORM(given[i] != GetCurrentThreadId(), "another id than the starter's");
+    }
+    CONFORM(given[0] != given[1], "two threads, two ids");
+}
+
 }  // namespace
 
 void RunWindowConformance()
@@ -413,4 +544,5 @@ void RunWindowConformance()
     FileAttributeCases();
     EnvironmentCases();
     EnumerationCases();
+    ThreadIdCases();
 }

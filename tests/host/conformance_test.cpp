@@ -13,7 +13,14 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 
 class Conformance : public testing::Test {
 protected:
-    void SetUp() override { sim::Reset(); }
+    // The system as the cases find it under Wine: the program is conformance.exe,
+    // and the system's folder is there.
+    void SetUp() override
+    {
+        sim::Reset();
+        sim::SetModuleFileName(L"C:\\Tools\\conformance.exe");
+        sim::AddFolder(L"C:\\WINDOWS");
+    }
     void TearDown() override { EXPECT_EQ(sim::OpenKeyCount(), 0) << "a key handle was left open"; }
 };
 

@@ -94,7 +94,7 @@ bool SettingsDialogTest::Open()
                                  SettingsDialogProc, 0);
     EXPECT_NE(dialog_, nullptr);
     (void)ShowWindow(dialog_, SW_SHOW);
-    EXPECT_NE(gControls.IDC_RESTORE_ALL, nullptr) << "the controls were not looked up";
+    EXPECT_NE(gControls.restoreAll, nullptr) << "the controls were not looked up";
     sim::ClearCallLog();
     reportedBoxes_ = sim::MessageBoxes().size();
     return OpeningReportedNothing();

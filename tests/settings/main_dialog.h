@@ -7,7 +7,7 @@
 #include <vector>
 
 // IDD_MAIN as settings_dialog.rc states it: the dialog's styles and its
-// sixteen controls in template order. The build writes this function from the
+// controls in template order. The build writes this function from the
 // resource script.
 const sim::DialogTemplate& MainDialogTemplate();
 // IDD_MAIN_ENGLISH likewise.

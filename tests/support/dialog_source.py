@@ -54,14 +54,10 @@ class SourceError(Exception):
 
 
 def identifiers(path=RESOURCE_HEADER):
-    """(macros, constants): the #define values that the resource compiler
-    sees and the constexpr values that C++ sees, each as {name: value}."""
+    """The #define values of resource.h as {name: value}."""
     with open(path, encoding='utf-8') as f:
         header = f.read()
-    macros = {n: int(v) for n, v in re.findall(r'#define\s+(ID\w+)\s+(\d+)', header)}
-    constants = {n: int(v) for n, v in
-                 re.findall(r'constexpr\s+int\s+(ID\w+)\s*=\s*(\d+);', header)}
-    return macros, constants
+    return {n: int(v) for n, v in re.findall(r'#define\s+(ID\w+)\s+(\d+)', header)}
 
 
 def split_arguments(text):
@@ -115,7 +111,7 @@ def dialog(name=CHINESE, path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
     """The named template as a dict: its name and id, its attributes, and 'controls',
     a list of dicts with the keys id, name, class (an atom or a class name in
     lower case), text, style and rect (x, y, width, height)."""
-    macros, _constants = identifiers(header)
+    macros = identifiers(header)
 
     def ident(name):
         if name not in macros:

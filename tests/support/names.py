@@ -46,4 +46,4 @@ DESKTOP_CLASS = 'Progman'
 KEEPER_CLASS = 'HazeOverdeckKeeper'
 
 # IDD_MAIN, IDI_MAIN and every IDC_ name of resource.h, as module attributes.
-globals().update(dialog_source.identifiers()[0])
+globals().update(dialog_source.identifiers())

@@ -135,6 +135,7 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
 int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second);
+DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);

@@ -72,15 +72,15 @@ TEST_F(CommandsTest, TheKeepersSwitchStoresAtOnceAndSwitchedOffClosesTheKeeper)
         const HWND keeper = keeperRuns ? CreateWindowExW(0, kKeeperClass, L"", WS_POPUP, 0, 0, 0,
                                                          0, nullptr, nullptr, nullptr, nullptr)
                                        : nullptr;
-        ASSERT_TRUE(Checked(gControls.IDC_KEEP_ENABLE));
+        ASSERT_TRUE(Checked(gControls.keepEnable));
         sim::ClearCallLog();
-        Click(gControls.IDC_KEEP_ENABLE);
+        Click(gControls.keepEnable);
         EXPECT_EQ(Stored(L"Keep_Enable"), "False");
-        EXPECT_FALSE(Checked(gControls.IDC_KEEP_ENABLE));
+        EXPECT_FALSE(Checked(gControls.keepEnable));
         EXPECT_EQ(PostedTo(keeper), keeperRuns ? static_cast<UINT>(WM_CLOSE) : WM_NULL);
-        Click(gControls.IDC_KEEP_ENABLE);
+        Click(gControls.keepEnable);
         EXPECT_EQ(Stored(L"Keep_Enable"), "True");
-        EXPECT_TRUE(Checked(gControls.IDC_KEEP_ENABLE));
+        EXPECT_TRUE(Checked(gControls.keepEnable));
         EXPECT_EQ(PostedTo(keeper), WM_NULL) << "switched on, the keeper was told";
         // A switch of the next log-on: no window changes now.
         EXPECT_FALSE(Called("SetWindowLongW"));
@@ -132,9 +132,9 @@ TEST_F(CommandsTest, EveryStepAndEndOfTrackFromASliderCommits)
         LPCWSTR valueName;
     };
     const Sender senders[] = {
-        {"taskbar slider", &ControlHandles::IDC_TASKBAR_SLIDER, L"Taskbar_Percents"},
-        {"start-menu slider", &ControlHandles::IDC_STARTMENU_SLIDER, L"StartMenu_Percents"},
-        {"a check box", &ControlHandles::IDC_TASKBAR_ENABLE, nullptr},
+        {"taskbar slider", &ControlHandles::taskbarSlider, L"Taskbar_Percents"},
+        {"start-menu slider", &ControlHandles::startMenuSlider, L"StartMenu_Percents"},
+        {"a check box", &ControlHandles::taskbarEnable, nullptr},
         {"no control", nullptr, nullptr},
     };
     const WORD codes[] = {
@@ -147,8 +147,8 @@ TEST_F(CommandsTest, EveryStepAndEndOfTrackFromASliderCommits)
             Store(L"StartMenu_Percents", L"stale");
             gSettings.taskbarPending = 0;
             gSettings.startMenuPending = 0;
-            (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 33);
-            (void)SendMessageW(gControls.IDC_STARTMENU_SLIDER, TBM_SETPOS, TRUE, 44);
+            (void)SendMessageW(gControls.taskbarSlider, TBM_SETPOS, TRUE, 33);
+            (void)SendMessageW(gControls.startMenuSlider, TBM_SETPOS, TRUE, 44);
             const HWND from = sender.field != nullptr ? gControls.*sender.field : nullptr;
             // The position carried with the code is not the slider's: it must not count.
             EXPECT_EQ(SendMessageW(dialog_, WM_HSCROLL, MAKEWPARAM(code, 99),
@@ -157,7 +157,7 @@ TEST_F(CommandsTest, EveryStepAndEndOfTrackFromASliderCommits)
 
             const bool commits = sender.valueName != nullptr && code <= TB_ENDTRACK &&
                                  code != TB_THUMBPOSITION;
-            const bool taskbar = commits && sender.field == &ControlHandles::IDC_TASKBAR_SLIDER;
+            const bool taskbar = commits && sender.field == &ControlHandles::taskbarSlider;
             const bool startMenu = commits && !taskbar;
             EXPECT_EQ(Stored(L"Taskbar_Percents"), taskbar ? "33" : "stale");
             EXPECT_EQ(Stored(L"StartMenu_Percents"), startMenu ? "44" : "stale");
@@ -222,7 +222,7 @@ TEST_F(CommandsTest, ApplyNowAppliesEachTargetThatIsOnAndTriesBoth)
 TEST_F(CommandsTest, ApplyNowLeavesASwitchedOffTargetAsItIs)
 {
     ASSERT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 30));
-    Click(gControls.IDC_TASKBAR_ENABLE);
+    Click(gControls.taskbarEnable);
     ASSERT_EQ(gSettings.taskbarEnabled, 0);
     EXPECT_TRUE(ApplyNow());
     EXPECT_EQ(Alpha(taskbar_), 77);
@@ -262,12 +262,12 @@ struct TargetView {
 
 const TargetView kViews[2] = {
     {&SettingsState::taskbarPercent, &SettingsState::taskbarEnabled,
-     &ControlHandles::IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_SLIDER,
-     &ControlHandles::IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_LABEL,
+     &ControlHandles::taskbarEnable, &ControlHandles::taskbarSlider,
+     &ControlHandles::taskbarPercent, &ControlHandles::taskbarLabel,
      L"Taskbar_Percents", L"Taskbar_Enable"},
     {&SettingsState::startMenuPercent, &SettingsState::startMenuEnabled,
-     &ControlHandles::IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_SLIDER,
-     &ControlHandles::IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_LABEL,
+     &ControlHandles::startMenuEnable, &ControlHandles::startMenuSlider,
+     &ControlHandles::startMenuPercent, &ControlHandles::startMenuLabel,
      L"StartMenu_Percents", L"StartMenu_Enable"},
 };
 
@@ -333,8 +333,8 @@ TEST_F(CommandsTest, RecommendedAndRestoreTouchOnlyTheTaskbarOnWindowsTwoThousan
         EXPECT_EQ(gSettings.startMenuEnabled, 0);
         EXPECT_EQ(Stored(L"StartMenu_Percents"), "20");
         EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
-        EXPECT_FALSE(Checked(gControls.IDC_STARTMENU_ENABLE));
-        EXPECT_FALSE(Visible(gControls.IDC_STARTMENU_SLIDER));
+        EXPECT_FALSE(Checked(gControls.startMenuEnable));
+        EXPECT_FALSE(Visible(gControls.startMenuSlider));
         EXPECT_EQ(GetWindowLongW(startMenu_, GWL_EXSTYLE), WS_EX_TOOLWINDOW);
     }
 }
@@ -359,8 +359,8 @@ TEST_F(CommandsTest, RecommendedAndRestoreWithARefusingStoreStillShowTheNewState
         ASSERT_TRUE(Reopen([] { Store(L"Taskbar_Percents", L"10"); }));
         sim::RefuseWrites(HKEY_CURRENT_USER);
         EXPECT_TRUE(c.command());
-        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), c.target[0].shown);
-        EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.on);
+        EXPECT_EQ(Text(gControls.taskbarPercent), c.target[0].shown);
+        EXPECT_EQ(Checked(gControls.startMenuEnable), c.on);
         EXPECT_EQ(Alpha(taskbar_), c.target[0].alpha);
         EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
     }
@@ -375,7 +375,7 @@ TEST_F(CommandsTest, FailedBufferInACommitIsTheCommitsOwnAndTheCommandGoesOn)
         EXPECT_TRUE(c.command());
         EXPECT_EQ(Byte(gSettings.taskbarPercent), c.target[0].percent);
         EXPECT_EQ(Stored(L"Taskbar_Percents"), "10");
-        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "10%");
+        EXPECT_EQ(Text(gControls.taskbarPercent), "10%");
         EXPECT_EQ(Alpha(taskbar_), -1);
         EXPECT_EQ(Stored(L"Taskbar_Enable"), c.on ? "True" : "False");
         ExpectTargetSetTo(kViews[1], c.target[1], c.on);
@@ -398,16 +398,16 @@ TEST_F(CommandsTest, AutoStartClickedTwiceWritesTheQuotedEntryThenRemovesIt)
             sim::SetCurrentDirectory(L"E:\\Elsewhere");
             sim::AddFile(L"E:\\Elsewhere\\Deriza.exe");
         }));
-        ASSERT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
-        Click(gControls.IDC_AUTOSTART_ENABLE);
+        ASSERT_TRUE(Enabled(gControls.autoStartEnable));
+        Click(gControls.autoStartEnable);
         EXPECT_EQ(gSettings.autoStartEnabled, 1);
-        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_TRUE(Checked(gControls.autoStartEnable));
         EXPECT_EQ(AutoStartEntry(), folder.second);
         EXPECT_EQ(UserAutoStartEntry(), kAbsent);
 
-        Click(gControls.IDC_AUTOSTART_ENABLE);
+        Click(gControls.autoStartEnable);
         EXPECT_EQ(gSettings.autoStartEnabled, 0);
-        EXPECT_FALSE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_FALSE(Checked(gControls.autoStartEnable));
         EXPECT_EQ(AutoStartEntry(), kAbsent);
     }
 }
@@ -481,7 +481,7 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         c.beforeClick();
         EXPECT_TRUE(ToggleAutoStart());
         EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
-        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
+        EXPECT_EQ(Checked(gControls.autoStartEnable), c.on);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
     }
@@ -522,7 +522,7 @@ TEST_F(CommandsTest, AutoStartFailedAllocations)
         sim::FailAllocation(c.nth);
         EXPECT_EQ(ToggleAutoStart(), c.result);
         EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
-        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.on);
+        EXPECT_EQ(Checked(gControls.autoStartEnable), c.on);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
         sim::FailAllocation(0);

@@ -106,17 +106,17 @@ std::string Shown()
     for (const int byte : bytes)
         shown += " " + std::to_string(byte);
     shown += "; checked";
-    for (const HWND box : {gControls.IDC_TASKBAR_ENABLE, gControls.IDC_STARTMENU_ENABLE,
-                           gControls.IDC_REALTIME_ENABLE})
+    for (const HWND box : {gControls.taskbarEnable, gControls.startMenuEnable,
+                           gControls.realTimeEnable})
         shown += Checked(box) ? " 1" : " 0";
     shown += "; enabled";
-    for (const HWND control : {gControls.IDC_TASKBAR_SLIDER, gControls.IDC_STARTMENU_SLIDER,
-                               gControls.IDC_APPLY_NOW, gControls.IDC_AUTOSTART_ENABLE})
+    for (const HWND control : {gControls.taskbarSlider, gControls.startMenuSlider,
+                               gControls.applyNow, gControls.autoStartEnable})
         shown += Enabled(control) ? " 1" : " 0";
-    shown += "; " + Text(gControls.IDC_TASKBAR_PERCENT) + " at " +
-             std::to_string(Position(gControls.IDC_TASKBAR_SLIDER)) + ", " +
-             Text(gControls.IDC_STARTMENU_PERCENT) + " at " +
-             std::to_string(Position(gControls.IDC_STARTMENU_SLIDER));
+    shown += "; " + Text(gControls.taskbarPercent) + " at " +
+             std::to_string(Position(gControls.taskbarSlider)) + ", " +
+             Text(gControls.startMenuPercent) + " at " +
+             std::to_string(Position(gControls.startMenuSlider));
     shown += "; alphas " + std::to_string(Alpha(FindWindowW(L"Shell_TrayWnd", nullptr))) + " " +
              std::to_string(Alpha(FindWindowW(L"DV2ControlHost", nullptr)));
     return shown;
@@ -214,8 +214,8 @@ void MistvaneFaultSweep::SweepEveryOperation()
 {
     const std::function<void()> nothing = [] {};
     const std::function<void()> slidersMoved = [] {
-        (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 30);
-        (void)SendMessageW(gControls.IDC_STARTMENU_SLIDER, TBM_SETPOS, TRUE, 90);
+        (void)SendMessageW(gControls.taskbarSlider, TBM_SETPOS, TRUE, 30);
+        (void)SendMessageW(gControls.startMenuSlider, TBM_SETPOS, TRUE, 90);
     };
     const std::function<void()> autoStartOff = [] { (void)ToggleAutoStart(); };
 
@@ -269,7 +269,7 @@ void MistvaneFaultSweep::SweepEveryOperation()
                 } else if (a.fault.kind == Kind::Registry) {
                     EXPECT_EQ(Shown(), unfailed) << "a failed store call changed the state";
                 }
-                EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), gSettings.autoStartEnabled != 0)
+                EXPECT_EQ(Checked(gControls.autoStartEnable), gSettings.autoStartEnabled != 0)
                     << "the autostart box does not show its switch";
             });
     }

@@ -126,23 +126,23 @@ TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
         EXPECT_EQ(gSettings.autoStartEnabled, 0);
         EXPECT_EQ(Byte(gSettings.taskbarPending) + Byte(gSettings.startMenuPending), 0);
 
-        EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), c.taskbar.percent);
-        EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), c.startMenu.percent);
-        EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), c.taskbar.shown);
-        EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), c.startMenu.shown);
-        EXPECT_EQ(Checked(gControls.IDC_TASKBAR_ENABLE), c.taskbarOn);
-        EXPECT_EQ(Checked(gControls.IDC_STARTMENU_ENABLE), c.startMenuOn);
-        EXPECT_EQ(Checked(gControls.IDC_REALTIME_ENABLE), c.realTimeOn);
-        for (HWND control : {gControls.IDC_TASKBAR_LABEL, gControls.IDC_TASKBAR_SLIDER,
-                             gControls.IDC_TASKBAR_PERCENT})
+        EXPECT_EQ(Position(gControls.taskbarSlider), c.taskbar.percent);
+        EXPECT_EQ(Position(gControls.startMenuSlider), c.startMenu.percent);
+        EXPECT_EQ(Text(gControls.taskbarPercent), c.taskbar.shown);
+        EXPECT_EQ(Text(gControls.startMenuPercent), c.startMenu.shown);
+        EXPECT_EQ(Checked(gControls.taskbarEnable), c.taskbarOn);
+        EXPECT_EQ(Checked(gControls.startMenuEnable), c.startMenuOn);
+        EXPECT_EQ(Checked(gControls.realTimeEnable), c.realTimeOn);
+        for (HWND control : {gControls.taskbarLabel, gControls.taskbarSlider,
+                             gControls.taskbarPercent})
             EXPECT_EQ(Enabled(control), c.taskbarOn);
-        for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
-                             gControls.IDC_STARTMENU_PERCENT})
+        for (HWND control : {gControls.startMenuLabel, gControls.startMenuSlider,
+                             gControls.startMenuPercent})
             EXPECT_EQ(Enabled(control), c.startMenuOn);
-        EXPECT_EQ(Enabled(gControls.IDC_APPLY_NOW), !c.realTimeOn);
-        EXPECT_TRUE(Enabled(gControls.IDC_STARTMENU_ENABLE));
-        EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_SLIDER));
-        EXPECT_FALSE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
+        EXPECT_EQ(Enabled(gControls.applyNow), !c.realTimeOn);
+        EXPECT_TRUE(Enabled(gControls.startMenuEnable));
+        EXPECT_TRUE(Visible(gControls.startMenuSlider));
+        EXPECT_FALSE(Visible(gControls.startMenuUnsupported));
 
         EXPECT_EQ(Stored(L"Taskbar_Enable"), SwitchText(c.taskbarOn));
         EXPECT_EQ(Stored(L"StartMenu_Enable"), SwitchText(c.startMenuOn));
@@ -180,8 +180,8 @@ TEST_F(LoadingTest, TheKeepersSwitchIsOnUnlessStoredOtherwise)
                 Store(L"Keep_Enable", c.stored);
         }));
         EXPECT_EQ(gSettings.keepEnabled, c.on ? 1 : 0);
-        EXPECT_EQ(Checked(gControls.IDC_KEEP_ENABLE), c.on);
-        EXPECT_TRUE(Enabled(gControls.IDC_KEEP_ENABLE));
+        EXPECT_EQ(Checked(gControls.keepEnable), c.on);
+        EXPECT_TRUE(Enabled(gControls.keepEnable));
         EXPECT_EQ(Stored(L"Keep_Enable"), SwitchText(c.on));
     }
 }
@@ -205,23 +205,23 @@ TEST_F(LoadingTest, WindowsTwoThousandHidesTheStartMenuAndKeepsItsPercentage)
 
     EXPECT_EQ(Byte(gSettings.startMenuPercent), 100);
     EXPECT_EQ(gSettings.startMenuEnabled, 0);
-    EXPECT_EQ(Position(gControls.IDC_STARTMENU_SLIDER), 100);
-    EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), "100%");
-    EXPECT_FALSE(Checked(gControls.IDC_STARTMENU_ENABLE));
-    EXPECT_FALSE(Enabled(gControls.IDC_STARTMENU_ENABLE));
-    for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
-                         gControls.IDC_STARTMENU_PERCENT}) {
+    EXPECT_EQ(Position(gControls.startMenuSlider), 100);
+    EXPECT_EQ(Text(gControls.startMenuPercent), "100%");
+    EXPECT_FALSE(Checked(gControls.startMenuEnable));
+    EXPECT_FALSE(Enabled(gControls.startMenuEnable));
+    for (HWND control : {gControls.startMenuLabel, gControls.startMenuSlider,
+                         gControls.startMenuPercent}) {
         EXPECT_FALSE(Visible(control));
         EXPECT_FALSE(Enabled(control));
     }
-    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
-    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_ENABLE));
+    EXPECT_TRUE(Visible(gControls.startMenuUnsupported));
+    EXPECT_TRUE(Visible(gControls.startMenuEnable));
     EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
     EXPECT_EQ(Stored(L"StartMenu_Percents"), "abc");
 
     // The taskbar and real-time mode load as on any other system.
     EXPECT_EQ(Byte(gSettings.taskbarPercent), 60);
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "60%");
+    EXPECT_EQ(Text(gControls.taskbarPercent), "60%");
     EXPECT_EQ(Stored(L"RealTime_Enable"), "False");
     EXPECT_EQ(sim::LayeredCalls(taskbar_), 0);
 }
@@ -234,17 +234,17 @@ TEST_F(LoadingTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
 
     ASSERT_TRUE(Open());
 
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_ENABLE), "Taskbar");
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_LABEL), "Opacity");
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "60%");
-    EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), 60);
-    EXPECT_EQ(Text(gControls.IDC_STARTMENU_PERCENT), "100%");
-    EXPECT_FALSE(Enabled(gControls.IDC_STARTMENU_ENABLE));
-    for (HWND control : {gControls.IDC_STARTMENU_LABEL, gControls.IDC_STARTMENU_SLIDER,
-                         gControls.IDC_STARTMENU_PERCENT})
+    EXPECT_EQ(Text(gControls.taskbarEnable), "Taskbar");
+    EXPECT_EQ(Text(gControls.taskbarLabel), "Opacity");
+    EXPECT_EQ(Text(gControls.taskbarPercent), "60%");
+    EXPECT_EQ(Position(gControls.taskbarSlider), 60);
+    EXPECT_EQ(Text(gControls.startMenuPercent), "100%");
+    EXPECT_FALSE(Enabled(gControls.startMenuEnable));
+    for (HWND control : {gControls.startMenuLabel, gControls.startMenuSlider,
+                         gControls.startMenuPercent})
         EXPECT_FALSE(Visible(control));
-    EXPECT_TRUE(Visible(gControls.IDC_STARTMENU_UNSUPPORTED));
-    EXPECT_EQ(Text(gControls.IDC_STARTMENU_UNSUPPORTED), "Not available on Windows 2000");
+    EXPECT_TRUE(Visible(gControls.startMenuUnsupported));
+    EXPECT_EQ(Text(gControls.startMenuUnsupported), "Not available on Windows 2000");
     EXPECT_EQ(Stored(L"StartMenu_Enable"), "False");
 }
 
@@ -432,7 +432,7 @@ TEST_F(LoadingTest, LegacyPercentStaysWhereItsNewNameCouldNotBeWritten)
     }));
     EXPECT_EQ(Stored(L"Taskbar_Percents"), kAbsent);
     EXPECT_EQ(Stored(L"Percents"), "40");
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "40%");
+    EXPECT_EQ(Text(gControls.taskbarPercent), "40%");
 
     // A present current value makes the legacy one useless: it goes even when
     // the rewrite fails.
@@ -483,9 +483,23 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
         }
         EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
         EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
-        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.checked);
-        EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.enabled);
+        EXPECT_EQ(Checked(gControls.autoStartEnable), c.checked);
+        EXPECT_EQ(Enabled(gControls.autoStartEnable), c.enabled);
     }
+}
+
+TEST_F(LoadingTest, AutoStartEntryWhoseLongFormFailsIsJudgedAsItIsWritten)
+{
+    // GetLongPathNameW answers the entry's size and then fails, as when the
+    // file goes in between: the entry is compared as written, and is the
+    // applier's in another letter case.
+    PlaceProgramIn(u"C:\\Tools");
+    sim::AddFile(L"C:\\Tools\\Deriza.exe");
+    SetEntry(L"\"c:\\tools\\DERIZA.EXE\"", REG_SZ);
+    sim::FailCall("GetLongPathNameW", 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(AutoStartEntry(), kQuotedApplier);
+    EXPECT_TRUE(Checked(gControls.autoStartEnable));
 }
 
 TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
@@ -496,7 +510,7 @@ TEST_F(LoadingTest, AutoStartPathWithBlanksIsTestedBareAndStoredQuoted)
                    L"C:\\Program Files\\Haze\\Deriza.exe");
     ASSERT_TRUE(Open());
     EXPECT_EQ(AutoStartEntry(), "\"C:\\Program Files\\Haze\\Deriza.exe\"");
-    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_TRUE(Checked(gControls.autoStartEnable));
 
     // At a drive root the folder keeps the root's one backslash.
     ASSERT_TRUE(Reopen([] {
@@ -528,8 +542,8 @@ TEST_F(LoadingTest, TheCurrentDirectoryNeitherRemovesTheEntryNorLendsItsApplier)
                 sim::AddFile(L"E:\\Shortcut\\Start In\\Deriza.exe");
         }));
         EXPECT_EQ(AutoStartEntry(), kQuotedApplier);
-        EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
-        EXPECT_TRUE(Enabled(gControls.IDC_AUTOSTART_ENABLE));
+        EXPECT_TRUE(Checked(gControls.autoStartEnable));
+        EXPECT_TRUE(Enabled(gControls.autoStartEnable));
     }
 }
 
@@ -545,10 +559,10 @@ TEST_F(LoadingTest, RefusedStoresStillLoadAndShowEverything)
 
     ASSERT_TRUE(Open());
 
-    EXPECT_EQ(Text(gControls.IDC_TASKBAR_PERCENT), "7%");
-    EXPECT_TRUE(Checked(gControls.IDC_REALTIME_ENABLE));
-    EXPECT_FALSE(Enabled(gControls.IDC_APPLY_NOW));
-    EXPECT_TRUE(Checked(gControls.IDC_AUTOSTART_ENABLE));
+    EXPECT_EQ(Text(gControls.taskbarPercent), "7%");
+    EXPECT_TRUE(Checked(gControls.realTimeEnable));
+    EXPECT_FALSE(Enabled(gControls.applyNow));
+    EXPECT_TRUE(Checked(gControls.autoStartEnable));
     EXPECT_EQ(Stored(L"Taskbar_Percents"), "007");
     EXPECT_EQ(Stored(L"Percents"), "40");
     EXPECT_EQ(AutoStartEntry(), "D:\\Old\\Deriza.exe");
@@ -593,8 +607,8 @@ TEST_F(LoadingTest, FailedAllocationsOfTheLoadingItselfEndItWithFalse)
                       sim::FailAllocation(c.nth);
                   }),
                   c.result);
-        EXPECT_EQ(Checked(gControls.IDC_AUTOSTART_ENABLE), c.autoStartChecked);
-        EXPECT_EQ(Enabled(gControls.IDC_AUTOSTART_ENABLE), c.autoStartEnabled);
+        EXPECT_EQ(Checked(gControls.autoStartEnable), c.autoStartChecked);
+        EXPECT_EQ(Enabled(gControls.autoStartEnable), c.autoStartEnabled);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         if (c.nth == 1) {
             EXPECT_EQ(Stored(L"Taskbar_Enable"), kAbsent) << "nothing done before the buffer";

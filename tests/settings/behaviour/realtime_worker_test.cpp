@@ -113,7 +113,7 @@ protected:
 
     void RealTimeOn()
     {
-        Click(gControls.IDC_REALTIME_ENABLE);
+        Click(gControls.realTimeEnable);
         ASSERT_EQ(gSettings.realTimeEnabled, 1);
     }
 };
@@ -131,10 +131,10 @@ TEST_F(RealTimeWorkerTest, CommitsBetweenTwoLooksAreAppliedOnceWithTheLatestPerc
 {
     RealTimeOn();
     for (const int position : {10, 20, 30, 40})
-        Slide(gControls.IDC_TASKBAR_SLIDER, position);
-    Slide(gControls.IDC_TASKBAR_SLIDER, 40, TB_ENDTRACK);
+        Slide(gControls.taskbarSlider, position);
+    Slide(gControls.taskbarSlider, 40, TB_ENDTRACK);
     for (const int position : {5, 15})
-        Slide(gControls.IDC_STARTMENU_SLIDER, position);
+        Slide(gControls.startMenuSlider, position);
     EXPECT_EQ(Alpha(taskbar_), -1) << "a commit in real-time mode applies nothing itself";
 
     RunUntilSleep(1);
@@ -209,14 +209,14 @@ TEST_F(RealTimeWorkerTest, CommitDuringAnApplicationIsServedWithoutASleep)
     };
     // The first application is the taskbar at 20 %, the commit during it 80 %.
     const Case cases[] = {
-        {"taskbar again", &ControlHandles::IDC_TASKBAR_SLIDER, 2, 0, 204, -1},
-        {"start menu", &ControlHandles::IDC_STARTMENU_SLIDER, 1, 1, 51, 204},
+        {"taskbar again", &ControlHandles::taskbarSlider, 2, 0, 204, -1},
+        {"start menu", &ControlHandles::startMenuSlider, 1, 1, 51, 204},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen());
         RealTimeOn();
-        Slide(gControls.IDC_TASKBAR_SLIDER, 20);
+        Slide(gControls.taskbarSlider, 20);
         gInsideApplication = false;
         gCommitted = false;
         gArmed = true;
@@ -291,10 +291,10 @@ TEST_F(RealTimeWorkerTest, CommitAtTheClearingOfTheFlagIsServedWithItsPercentage
 TEST_F(RealTimeWorkerTest, PendingChangeIsAppliedAfterItsTargetOrRealTimeModeWentOff)
 {
     RealTimeOn();
-    Slide(gControls.IDC_TASKBAR_SLIDER, 25);
-    Slide(gControls.IDC_STARTMENU_SLIDER, 35);
-    Click(gControls.IDC_TASKBAR_ENABLE);
-    Click(gControls.IDC_REALTIME_ENABLE);
+    Slide(gControls.taskbarSlider, 25);
+    Slide(gControls.startMenuSlider, 35);
+    Click(gControls.taskbarEnable);
+    Click(gControls.realTimeEnable);
     ASSERT_EQ(gSettings.taskbarEnabled, 0);
     ASSERT_EQ(gSettings.realTimeEnabled, 0);
 
@@ -367,7 +367,7 @@ TEST_F(RealTimeWorkerTest, CommitEndsTheIdleWaitByTheWorkersEvent)
     WatchSecondWait(false);
     Worker worker;
     ASSERT_TRUE(WaitUntil(gAtSecondPause));
-    Slide(gControls.IDC_TASKBAR_SLIDER, 30);
+    Slide(gControls.taskbarSlider, 30);
     gCommitMade = true;
     ASSERT_TRUE(worker.Join()) << "the worker did not reach its third idle wait";
 
@@ -397,11 +397,11 @@ TEST_F(RealTimeWorkerTest, DragBesideARunningWorkerEndsAtItsLastPosition)
     RealTimeOn();
     Worker worker;
     for (int step = 0; step <= 300; ++step) {
-        Slide(gControls.IDC_TASKBAR_SLIDER, step % 101);
-        Slide(gControls.IDC_STARTMENU_SLIDER, 100 - step % 101);
+        Slide(gControls.taskbarSlider, step % 101);
+        Slide(gControls.startMenuSlider, 100 - step % 101);
     }
-    Slide(gControls.IDC_TASKBAR_SLIDER, 97, TB_ENDTRACK);
-    Slide(gControls.IDC_STARTMENU_SLIDER, 3, TB_ENDTRACK);
+    Slide(gControls.taskbarSlider, 97, TB_ENDTRACK);
+    Slide(gControls.startMenuSlider, 3, TB_ENDTRACK);
 
     std::atomic<bool> settled{false};
     const auto deadline = std::chrono::steady_clock::now() + kBound;

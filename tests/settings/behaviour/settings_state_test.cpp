@@ -2,6 +2,7 @@
 #include "dialog_fixture.h"
 
 #include "opacity.h"
+#include "resource.h"
 #include "store.h"
 
 #include <vector>
@@ -16,26 +17,26 @@ struct SwitchCase {
     Switch apply;
     std::uint8_t SettingsState::*flag;
     LPCWSTR valueName;
-    HWND ControlHandles::*checkBox;
-    std::vector<HWND ControlHandles::*> dependents;
+    int checkBox;
+    std::vector<int> dependents;
     bool dependentsEnabledWhenOn;
 };
 
 const SwitchCase kSwitches[] = {
     {"taskbar", SetTaskbarEnable, &SettingsState::taskbarEnabled, L"Taskbar_Enable",
-     &ControlHandles::IDC_TASKBAR_ENABLE,
-     {&ControlHandles::IDC_TASKBAR_LABEL, &ControlHandles::IDC_TASKBAR_SLIDER,
-      &ControlHandles::IDC_TASKBAR_PERCENT},
+     IDC_TASKBAR_ENABLE,
+     {IDC_TASKBAR_LABEL, IDC_TASKBAR_SLIDER,
+      IDC_TASKBAR_PERCENT},
      true},
     {"start menu", SetStartMenuEnable, &SettingsState::startMenuEnabled, L"StartMenu_Enable",
-     &ControlHandles::IDC_STARTMENU_ENABLE,
-     {&ControlHandles::IDC_STARTMENU_LABEL, &ControlHandles::IDC_STARTMENU_SLIDER,
-      &ControlHandles::IDC_STARTMENU_PERCENT},
+     IDC_STARTMENU_ENABLE,
+     {IDC_STARTMENU_LABEL, IDC_STARTMENU_SLIDER,
+      IDC_STARTMENU_PERCENT},
      true},
     {"real-time mode", SetRealTimeEnable, &SettingsState::realTimeEnabled, L"RealTime_Enable",
-     &ControlHandles::IDC_REALTIME_ENABLE, {&ControlHandles::IDC_APPLY_NOW}, false},
+     IDC_REALTIME_ENABLE, {IDC_APPLY_NOW}, false},
     {"keeper", SetKeepEnable, &SettingsState::keepEnabled, L"Keep_Enable",
-     &ControlHandles::IDC_KEEP_ENABLE, {}, true},
+     IDC_KEEP_ENABLE, {}, true},
 };
 
 struct CommitTarget {
@@ -45,17 +46,17 @@ struct CommitTarget {
     std::atomic<std::uint8_t> SettingsState::*pending;
     std::uint8_t SettingsState::*enabled;
     LPCWSTR valueName;
-    HWND ControlHandles::*slider;
-    HWND ControlHandles::*percentText;
+    int slider;
+    int percentText;
 };
 
 const CommitTarget kTargets[] = {
     {"taskbar", CommitTaskbarPercent, &SettingsState::taskbarPercent,
      &SettingsState::taskbarPending, &SettingsState::taskbarEnabled, L"Taskbar_Percents",
-     &ControlHandles::IDC_TASKBAR_SLIDER, &ControlHandles::IDC_TASKBAR_PERCENT},
+     IDC_TASKBAR_SLIDER, IDC_TASKBAR_PERCENT},
     {"start menu", CommitStartMenuPercent, &SettingsState::startMenuPercent,
      &SettingsState::startMenuPending, &SettingsState::startMenuEnabled, L"StartMenu_Percents",
-     &ControlHandles::IDC_STARTMENU_SLIDER, &ControlHandles::IDC_STARTMENU_PERCENT},
+     IDC_STARTMENU_SLIDER, IDC_STARTMENU_PERCENT},
 };
 
 class SettingsStateTest : public SettingsDialogTest {
@@ -64,6 +65,12 @@ protected:
     {
         SettingsDialogTest::SetUp();
         ASSERT_TRUE(Open());
+    }
+
+    // The cases name the controls by identifier, as the template does.
+    HWND Control(int id) const
+    {
+        return GetDlgItem(dialog_, id);
     }
 
     HWND WindowOf(const CommitTarget& target) const
@@ -75,9 +82,9 @@ protected:
     {
         EXPECT_EQ(int(gSettings.*s.flag), on ? 1 : 0);
         EXPECT_EQ(Stored(s.valueName), on ? "True" : "False");
-        EXPECT_EQ(Checked(gControls.*s.checkBox), on);
-        for (HWND ControlHandles::*dependent : s.dependents) {
-            EXPECT_EQ(Enabled(gControls.*dependent), on == s.dependentsEnabledWhenOn);
+        EXPECT_EQ(Checked(Control(s.checkBox)), on);
+        for (int dependent : s.dependents) {
+            EXPECT_EQ(Enabled(Control(dependent)), on == s.dependentsEnabledWhenOn);
         }
     }
 
@@ -85,9 +92,9 @@ protected:
     void Unsettle(const SwitchCase& s, bool on)
     {
         Store(s.valueName, L"stale");
-        (void)SendMessageW(gControls.*s.checkBox, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
-        for (HWND ControlHandles::*dependent : s.dependents)
-            (void)EnableWindow(gControls.*dependent, on == s.dependentsEnabledWhenOn ? FALSE : TRUE);
+        (void)SendMessageW(Control(s.checkBox), BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
+        for (int dependent : s.dependents)
+            (void)EnableWindow(Control(dependent), on == s.dependentsEnabledWhenOn ? FALSE : TRUE);
     }
 };
 
@@ -123,8 +130,8 @@ TEST_F(SettingsStateTest, ClickedCheckBoxShowsTheFlagWhateverItsOwnMarkWas)
         const bool first = (gSettings.*s.flag) != 0;
         // The mark out of step with the flag: the box's own flip alone would show
         // the flag's old state.
-        (void)SendMessageW(gControls.*s.checkBox, BM_SETCHECK, first ? BST_UNCHECKED : BST_CHECKED, 0);
-        Click(gControls.*s.checkBox);
+        (void)SendMessageW(Control(s.checkBox), BM_SETCHECK, first ? BST_UNCHECKED : BST_CHECKED, 0);
+        Click(Control(s.checkBox));
         ExpectSwitchShown(s, !first);
     }
 }
@@ -177,12 +184,12 @@ TEST_F(SettingsStateTest, CommitStoresAndShowsThenAppliesOrLeavesItToTheWorker)
             }
             gSettings.realTimeEnabled = c.realTime ? 1 : 0;
             gSettings.*target.enabled = c.targetEnabled ? 1 : 0;
-            (void)SendMessageW(gControls.*target.slider, TBM_SETPOS, TRUE, 40);
+            (void)SendMessageW(Control(target.slider), TBM_SETPOS, TRUE, 40);
 
             EXPECT_EQ(target.apply(c.fromSlider), c.result);
             EXPECT_EQ(Byte(gSettings.*target.percent), 40);
             EXPECT_EQ(Stored(target.valueName), "40");
-            EXPECT_EQ(Text(gControls.*target.percentText), "40%");
+            EXPECT_EQ(Text(Control(target.percentText)), "40%");
             EXPECT_EQ(Byte(gSettings.*target.pending), c.pending ? 1 : 0);
             if (c.windowPresent) {
                 EXPECT_EQ(Alpha(window), c.applied ? 102 : -1);
@@ -195,7 +202,7 @@ TEST_F(SettingsStateTest, CommitAlreadyPendingIsSimplySetAgain)
 {
     gSettings.realTimeEnabled = 1;
     gSettings.taskbarPending = 1;
-    Slide(gControls.IDC_TASKBAR_SLIDER, 12);
+    Slide(gControls.taskbarSlider, 12);
     EXPECT_EQ(Byte(gSettings.taskbarPending), 1);
     EXPECT_EQ(Byte(gSettings.taskbarPercent), 12);
 }
@@ -219,10 +226,10 @@ TEST_F(SettingsStateTest, EndsOfTheSliderAreStoredShownAndApplied)
             target.apply == CommitTaskbarPercent ? L"Shell_TrayWnd" : L"DV2ControlHost", 50));
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << target.what << " at " << c.position);
-            (void)SendMessageW(gControls.*target.slider, TBM_SETPOS, TRUE, c.position);
+            (void)SendMessageW(Control(target.slider), TBM_SETPOS, TRUE, c.position);
             EXPECT_TRUE(target.apply(false));
             EXPECT_EQ(Stored(target.valueName), c.stored);
-            EXPECT_EQ(Text(gControls.*target.percentText), c.shown);
+            EXPECT_EQ(Text(Control(target.percentText)), c.shown);
             EXPECT_EQ(Alpha(WindowOf(target)), c.alpha);
         }
         EXPECT_EQ(GetWindowLongW(WindowOf(target), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
@@ -238,18 +245,18 @@ TEST_F(SettingsStateTest, RefusedStoreLeavesEveryOperationSucceedingAndTheDialog
         const std::string storedBefore = Stored(s.valueName);
         EXPECT_TRUE(s.apply(true));
         EXPECT_EQ(int(gSettings.*s.flag), first ? 0 : 1);
-        EXPECT_EQ(Checked(gControls.*s.checkBox), !first);
-        for (HWND ControlHandles::*dependent : s.dependents) {
-            EXPECT_EQ(Enabled(gControls.*dependent), !first == s.dependentsEnabledWhenOn);
+        EXPECT_EQ(Checked(Control(s.checkBox)), !first);
+        for (int dependent : s.dependents) {
+            EXPECT_EQ(Enabled(Control(dependent)), !first == s.dependentsEnabledWhenOn);
         }
         EXPECT_EQ(Stored(s.valueName), storedBefore);
     }
     for (const CommitTarget& target : kTargets) {
         SCOPED_TRACE(target.what);
-        (void)SendMessageW(gControls.*target.slider, TBM_SETPOS, TRUE, 33);
+        (void)SendMessageW(Control(target.slider), TBM_SETPOS, TRUE, 33);
         EXPECT_TRUE(target.apply(false));
         EXPECT_EQ(Byte(gSettings.*target.percent), 33);
-        EXPECT_EQ(Text(gControls.*target.percentText), "33%");
+        EXPECT_EQ(Text(Control(target.percentText)), "33%");
         EXPECT_EQ(Alpha(WindowOf(target)), 85);
     }
     EXPECT_EQ(Stored(L"Taskbar_Percents"), "70");
@@ -262,13 +269,13 @@ TEST_F(SettingsStateTest, FailedTextBufferEndsTheCommitWithFalseAfterTheRecord)
         for (const bool fromSlider : {true, false}) {
             SCOPED_TRACE(testing::Message() << target.what << (fromSlider ? ", slider" : ", button"));
             const std::string storedBefore = Stored(target.valueName);
-            const std::string shownBefore = Text(gControls.*target.percentText);
-            (void)SendMessageW(gControls.*target.slider, TBM_SETPOS, TRUE, 21);
+            const std::string shownBefore = Text(Control(target.percentText));
+            (void)SendMessageW(Control(target.slider), TBM_SETPOS, TRUE, 21);
             sim::FailAllocation(1);
             EXPECT_FALSE(target.apply(fromSlider));
             EXPECT_EQ(Byte(gSettings.*target.percent), 21);
             EXPECT_EQ(Stored(target.valueName), storedBefore);
-            EXPECT_EQ(Text(gControls.*target.percentText), shownBefore);
+            EXPECT_EQ(Text(Control(target.percentText)), shownBefore);
             EXPECT_EQ(Byte(gSettings.*target.pending), 0);
             EXPECT_EQ(Alpha(WindowOf(target)), -1);
         }

@@ -28,7 +28,7 @@ TEST_F(UnansweringShellTest, ButtonsApplyWhatAnswersAndReportTheRest)
     // These two answer that they ran, not what was applied.
     EXPECT_TRUE(ApplyRecommended());
     EXPECT_EQ(Alpha(startMenu_), 192);
-    EXPECT_EQ(Position(gControls.IDC_TASKBAR_SLIDER), 70);
+    EXPECT_EQ(Position(gControls.taskbarSlider), 70);
     EXPECT_TRUE(RestoreAll());
     EXPECT_EQ(Alpha(startMenu_), -1);
     EXPECT_EQ(Stored(L"Taskbar_Percents"), "100");
@@ -42,9 +42,9 @@ void StopAtFirstSleep(DWORD)
 
 TEST_F(UnansweringShellTest, WorkerSkipsTheStoppedTaskbarAndServesTheStartMenu)
 {
-    Click(gControls.IDC_REALTIME_ENABLE);
-    Slide(gControls.IDC_TASKBAR_SLIDER, 20);
-    Slide(gControls.IDC_STARTMENU_SLIDER, 30);
+    Click(gControls.realTimeEnable);
+    Slide(gControls.taskbarSlider, 20);
+    Slide(gControls.startMenuSlider, 30);
     sim::OnSleep(StopAtFirstSleep);
     std::thread worker([] { (void)RealTimeWorker(nullptr); });
     worker.join();

@@ -291,8 +291,7 @@ def check_version(c, resources):
 
 
 def check_identifiers(c, source):
-    macros, constants = dialog_source.identifiers()
-    c.equal('resource.h: the constants match the macros', constants, macros)
+    macros = dialog_source.identifiers()
     expected = {row['name']: row['id'] for row in source['controls']}
     expected.update({'IDD_MAIN': DIALOG_ID, 'IDD_MAIN_ENGLISH': ENGLISH_DIALOG_ID,
                      'IDI_MAIN': ICON_ID})

@@ -63,29 +63,6 @@ protected:
     }
 };
 
-struct Field {
-    int id;
-    HWND ControlHandles::*field;
-};
-
-const Field kFields[] = {
-    {IDC_TASKBAR_ENABLE, &ControlHandles::IDC_TASKBAR_ENABLE},
-    {IDC_STARTMENU_ENABLE, &ControlHandles::IDC_STARTMENU_ENABLE},
-    {IDC_STARTMENU_UNSUPPORTED, &ControlHandles::IDC_STARTMENU_UNSUPPORTED},
-    {IDC_TASKBAR_LABEL, &ControlHandles::IDC_TASKBAR_LABEL},
-    {IDC_STARTMENU_LABEL, &ControlHandles::IDC_STARTMENU_LABEL},
-    {IDC_TASKBAR_SLIDER, &ControlHandles::IDC_TASKBAR_SLIDER},
-    {IDC_STARTMENU_SLIDER, &ControlHandles::IDC_STARTMENU_SLIDER},
-    {IDC_TASKBAR_PERCENT, &ControlHandles::IDC_TASKBAR_PERCENT},
-    {IDC_STARTMENU_PERCENT, &ControlHandles::IDC_STARTMENU_PERCENT},
-    {IDC_REALTIME_ENABLE, &ControlHandles::IDC_REALTIME_ENABLE},
-    {IDC_AUTOSTART_ENABLE, &ControlHandles::IDC_AUTOSTART_ENABLE},
-    {IDC_APPLY_NOW, &ControlHandles::IDC_APPLY_NOW},
-    {IDC_RECOMMENDED, &ControlHandles::IDC_RECOMMENDED},
-    {IDC_RESTORE_ALL, &ControlHandles::IDC_RESTORE_ALL},
-    {IDC_KEEP_ENABLE, &ControlHandles::IDC_KEEP_ENABLE},
-};
-
 TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
 {
     RegisterMainDialog();
@@ -96,22 +73,37 @@ TEST_F(SettingsDialogTest, InitialisationSetsTheIconAndFillsEveryHandle)
     EXPECT_TRUE(sim::MessageBoxes().empty());
     EXPECT_EQ(sim::PostedQuitCode(), -1);
     EXPECT_TRUE(LoadingRan());
-    for (const Field& f : kFields) {
-        SCOPED_TRACE(f.id);
-        EXPECT_NE(gControls.*f.field, nullptr);
-        EXPECT_EQ(gControls.*f.field, GetDlgItem(dialog, f.id));
+    // Each field is named in one row, so with a row for each field every one is filled.
+    std::vector<int> lookedUp;
+    for (const ControlLookup& lookup : kControlLookups) {
+        SCOPED_TRACE(lookup.id);
+        EXPECT_NE(gControls.*lookup.field, nullptr);
+        EXPECT_EQ(gControls.*lookup.field, GetDlgItem(dialog, lookup.id));
+        for (const ControlLookup& other : kControlLookups)
+            EXPECT_TRUE(&other == &lookup || other.field != lookup.field);
+        lookedUp.push_back(lookup.id);
     }
+    // Every control of the template but the group box and the version text, once.
+    std::vector<int> operated;
+    for (const sim::ControlTemplate& control : MainDialogTemplate().controls) {
+        if (control.id != IDC_SETTINGS_GROUP && control.id != IDC_VERSION_TEXT)
+            operated.push_back(control.id);
+    }
+    std::sort(lookedUp.begin(), lookedUp.end());
+    std::sort(operated.begin(), operated.end());
+    EXPECT_EQ(lookedUp, operated);
+
     const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
     EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
 
-    // The icon first, then the fifteen look-ups, all before the loading.
+    // The icon first, then the look-ups, all before the loading.
     const std::vector<std::string> log = sim::CallLog();
     const auto loaded = std::find(log.begin(), log.end(), "LoadIconW");
     ASSERT_NE(loaded, log.end());
     std::vector<std::string> expected = {"LoadIconW", "SendMessageW", "SendMessageW"};
-    expected.insert(expected.end(), 15, "GetDlgItem");
+    expected.insert(expected.end(), kControlCount, "GetDlgItem");
     ASSERT_GE(static_cast<std::size_t>(log.end() - loaded), expected.size());
     EXPECT_EQ(std::vector<std::string>(loaded, loaded + expected.size()), expected);
 }
@@ -120,31 +112,19 @@ TEST_F(SettingsDialogTest, MissingControlsGiveOneBoxAndAQuitAndTheLoadingStillRu
 {
     // The group box and the version text are never looked up. However many
     // controls are missing, the start error is told once.
-    const struct {
+    struct Missing {
         int id;
         int otherId;
         bool reported;
-    } cases[] = {
-        {IDC_TASKBAR_ENABLE, 0, true},
-        {IDC_STARTMENU_ENABLE, 0, true},
-        {IDC_STARTMENU_UNSUPPORTED, 0, true},
-        {IDC_TASKBAR_LABEL, 0, true},
-        {IDC_STARTMENU_LABEL, 0, true},
-        {IDC_TASKBAR_SLIDER, 0, true},
-        {IDC_STARTMENU_SLIDER, 0, true},
-        {IDC_TASKBAR_PERCENT, 0, true},
-        {IDC_STARTMENU_PERCENT, 0, true},
-        {IDC_REALTIME_ENABLE, 0, true},
-        {IDC_AUTOSTART_ENABLE, 0, true},
-        {IDC_APPLY_NOW, 0, true},
-        {IDC_RECOMMENDED, 0, true},
-        {IDC_RESTORE_ALL, 0, true},
-        {IDC_KEEP_ENABLE, 0, true},
+    };
+    std::vector<Missing> cases = {
         {IDC_SETTINGS_GROUP, 0, false},
         {IDC_VERSION_TEXT, 0, false},
         {IDC_TASKBAR_ENABLE, IDC_RESTORE_ALL, true},
         {IDC_SETTINGS_GROUP, IDC_VERSION_TEXT, false},
     };
+    for (const ControlLookup& lookup : kControlLookups)
+        cases.push_back({lookup.id, 0, true});
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " and " << c.otherId);
         sim::Reset();
@@ -195,7 +175,7 @@ TEST_F(SettingsDialogTest, MessageTable)
     RegisterMainDialog();
     const HWND dialog = Create();
     ASSERT_NE(dialog, nullptr);
-    const LPARAM slider = reinterpret_cast<LPARAM>(gControls.IDC_TASKBAR_SLIDER);
+    const LPARAM slider = reinterpret_cast<LPARAM>(gControls.taskbarSlider);
     const LPARAM stranger = reinterpret_cast<LPARAM>(sim::CreateTopLevel(L"Stranger"));
     const struct {
         const char* name;

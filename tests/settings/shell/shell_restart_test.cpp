@@ -57,9 +57,9 @@ void StoreTargets(LPCWSTR taskbarEnable, LPCWSTR startMenuEnable)
 // shown, not applied.
 void SlideTaskbarTo30(HWND dialog)
 {
-    (void)SendMessageW(gControls.IDC_TASKBAR_SLIDER, TBM_SETPOS, TRUE, 30);
+    (void)SendMessageW(gControls.taskbarSlider, TBM_SETPOS, TRUE, 30);
     (void)SendMessageW(dialog, WM_HSCROLL, TB_ENDTRACK,
-                       reinterpret_cast<LPARAM>(gControls.IDC_TASKBAR_SLIDER));
+                       reinterpret_cast<LPARAM>(gControls.taskbarSlider));
 }
 
 struct RestartCase {

@@ -210,6 +210,16 @@ class LoadingASeededStore(unittest.TestCase):
             self.assertEqual(app.autostart_entry(), r'"C:\Program Files\Haze\Deriza.exe"')
             self.assertEqual(app.close(), 0)
 
+            # A second entry for the same file, this user's, in another letter
+            # case: two would start the applier twice, and this user's goes.
+            f.reg_set('HKCU', names.RUN_KEY, names.AUTOSTART_VALUE,
+                      r'c:\program files\HAZE\DERIZA.EXE')
+            app = mv.Mistvane(s, folder=folder, applier=True)
+            self.assertEqual(app.autostart_entry(), r'"C:\Program Files\Haze\Deriza.exe"')
+            self.assertIsNone(app.user_autostart_entry())
+            self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertEqual(app.close(), 0)
+
 
 class WindowsTwoThousand(unittest.TestCase):
     def test_start_menu_is_hidden_and_left_alone(self):
