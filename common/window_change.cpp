@@ -24,6 +24,7 @@ struct ChangeSlot {
     DWORD owner;      // the thread whose windows the helper changes while `working`
     bool working;     // a change of `owner`'s windows runs or waits in the queue
     bool awaited;     // a caller waits for the first change
+    bool checked;     // the first change's thread has answered its check
     bool finished;    // the awaited change is over; `answered` tells how
     bool answered;
     bool joined;      // FinishWindowChanges waits for the thread and closes its handle
@@ -200,6 +201,10 @@ void FreeSlot(ChangeSlot& slot)
 bool MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
 {
     const bool answered = WindowAnswers(hwnd);
+    if (answered) {
+        Locked lock;
+        slot.checked = true;
+    }
     bool made = answered && WriteOpacity(hwnd, percent);
     for (;;) {
         {
@@ -443,6 +448,7 @@ Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
     taken.hwnd = hwnd;
     taken.wanted = percent;
     taken.awaited = true;
+    taken.checked = false;
     taken.finished = false;
     return Step::AwaitFirst;
 }
@@ -511,8 +517,8 @@ bool AwaitFreeSlot(DWORD start)
 
 enum class Awaited : BYTE {
     Reached,   // the first change was made, or the queue has room
-    Refused,   // the first change's thread did not answer its check
-    GaveUp,    // the helper stalled: the first change runs on, pending
+    Refused,   // the first change's thread did not answer its check, or not yet
+    GaveUp,    // the helper stalled: a change runs on, pending
 };
 
 // Waits for the first change of the slot or for room in its queue until the
@@ -531,7 +537,7 @@ Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
                 Awaited result = reached ? Awaited::Reached : Awaited::GaveUp;
                 if (step == Step::AwaitFirst) {
                     slot.awaited = false;  // pending when not reached: counted when made
-                    if (reached && !slot.answered)
+                    if (reached ? !slot.answered : !slot.checked)
                         result = Awaited::Refused;
                 } else {
                     --slot.roomWaiters;

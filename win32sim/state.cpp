@@ -293,13 +293,12 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
     if (sim::detail::TakeAllocationFault())
         return nullptr;
     // At least one byte, so that every block has an address of its own.
-    void* const block = (flags & HEAP_ZERO_MEMORY) != 0 ? std::calloc(bytes == 0 ? 1 : bytes, 1)
-                                                        : std::malloc(bytes == 0 ? 1 : bytes);
+    void* const block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block == nullptr)
         sim::detail::Unsupported("HeapAlloc beyond the host's memory");
-    // What a new block holds is not to be relied on: here 0xBD bytes, which
-    // never pass for a text.
-    std::memset(block, 0xBD, bytes);
+    // What a new block holds is not to be relied on unless it is asked to be
+    // zero: here 0xBD bytes, which never pass for a text.
+    std::memset(block, (flags & HEAP_ZERO_MEMORY) != 0 ? 0 : 0xBD, bytes);
     const std::lock_guard<std::mutex> lock(sim::detail::HeapMutex());
     (void)sim::detail::HeapBlocks().insert(block);
     return block;
