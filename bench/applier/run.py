@@ -58,10 +58,11 @@ def timed_run(f, path):
     return time.perf_counter() - start, code
 
 
-def spread(values, scale=1000.0):
+def spread(values, scale=1000.0, digits=1):
     """Minimum, median and maximum, in milliseconds unless told."""
-    return 'min %.1f, median %.1f, max %.1f' % (
-        min(values) * scale, statistics.median(values) * scale, max(values) * scale)
+    return 'min %.*f, median %.*f, max %.*f' % (
+        digits, min(values) * scale, digits, statistics.median(values) * scale,
+        digits, max(values) * scale)
 
 
 def alternated(rounds, programs, measure):
@@ -337,13 +338,13 @@ def bench_repeating(session, f, deriza, right_floor):
         print('   %4d windows (%d rounds, %.0f s watched a run; a pass %.0f ms in Deriza, %.0f ms '
               'in the floor; session idle %s %% of a core):' % (
                   count, REPEAT_ROUNDS[count], watch, pass_seconds[deriza] * 1000, pass_seconds[right_floor] * 1000,
-                  spread(idle, 100.0)))
+                  spread(idle, 100.0, 2)))
         for name, path in (('Deriza', deriza), ('floor', right_floor)):
             rows = figures[path]
             print('     %-6s session CPU a pass %s ms; session %s %% of a core; '
                   'own process %s %% of a core' % (
-                      name, spread([r[0] for r in rows]), spread([r[1] for r in rows], 1.0),
-                      spread([r[2] for r in rows], 1.0)))
+                      name, spread([r[0] for r in rows]), spread([r[1] for r in rows], 1.0, 2),
+                      spread([r[2] for r in rows], 1.0, 2)))
         print('     Deriza / floor, session CPU a pass: medians %.2f (goals: <= 1.5 over %d '
               'windows; Deriza <= 0.4 %% of a core over %d)' % (
                   statistics.median(r[0] for r in figures[deriza]) /
