@@ -1,11 +1,26 @@
 #include "shell_windows.h"
 
-HWND FindShellWindow(LPCWSTR className)
+namespace {
+
+// The shell's process: the owner of the desktop window that the shell has
+// registered (SetShellWindow), or, where none is registered, of the topmost
+// window of the desktop's class; 0 when neither is found.
+DWORD ShellProcess()
 {
+    HWND desktop = GetShellWindow();
+    if (desktop == nullptr)
+        desktop = FindWindowW(kDesktopClass, nullptr);
     DWORD shell = 0;
-    const HWND desktop = FindWindowW(kDesktopClass, nullptr);
     if (desktop != nullptr)
         (void)GetWindowThreadProcessId(desktop, &shell);  // 0 when it went away meanwhile
+    return shell;
+}
+
+}  // namespace
+
+HWND FindShellWindow(LPCWSTR className)
+{
+    const DWORD shell = ShellProcess();
     if (shell != 0) {
         for (HWND hwnd = FindWindowExW(nullptr, nullptr, className, nullptr); hwnd != nullptr;
              hwnd = FindWindowExW(nullptr, hwnd, className, nullptr)) {

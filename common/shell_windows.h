@@ -1,17 +1,21 @@
 // The shell's own windows. Other programs (other shells, tray tools) may make
 // top-level windows of the shell's classes too, newer ones included, which
-// FindWindowW then answers first.
+// FindWindowW then answers first; a desktop window of another program lies
+// above the shell's, which the shell keeps at the bottom of the Z order.
 #pragma once
 
 #include <windows.h>
 
-// The class of the desktop window, which the shell's own process makes.
+// The class of the desktop window, which the shell's own process makes and
+// registers with SetShellWindow, so that GetShellWindow answers it.
 inline constexpr WCHAR kDesktopClass[] = L"Progman";
 
 // The registered message with which a shell that starts again tells every
 // top-level window that it has made its taskbar and start menu anew.
 inline constexpr WCHAR kTaskbarCreatedMessage[] = L"TaskbarCreated";
 
-// The top-level window of `className` that belongs to the process of the
-// desktop window; without such a window, what FindWindowW answers.
+// The top-level window of `className` that belongs to the shell's process:
+// the owner of GetShellWindow(), or where that is null (no shell registered
+// its desktop), the owner of the desktop class's window. Without such a
+// window, what FindWindowW answers.
 HWND FindShellWindow(LPCWSTR className);

@@ -106,6 +106,9 @@ struct State {
     void (*onSleep)(DWORD) = nullptr;
 
     std::map<ULONG_PTR, Window> windows;  // in creation order; looked through newest first
+    // The desktop window that SetShellWindow registered; it lapses with the
+    // window, which its process's end destroys.
+    HWND shellWindow = nullptr;
     std::map<std::u16string, WNDPROC, NoCaseLess> classes;
     std::map<int, DialogTemplate> dialogTemplates;
     std::map<std::u16string, UINT, NoCaseLess> registeredMessages;

@@ -222,6 +222,34 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
     return window->threadId;
 }
 
+// As on Windows: null once the registered window has been destroyed, as the
+// end of the shell's process destroys it.
+HWND WINAPI GetShellWindow(void)
+{
+    if (Enter("GetShellWindow"))
+        return nullptr;
+    const LockedState state;
+    return FindWindowEntry(state->shellWindow) != nullptr ? state->shellWindow : nullptr;
+}
+
+// Refused, as on Windows, while another window is registered and for a window
+// that is not top-level. Windows moves the window to the bottom of the Z order;
+// the stand-in keeps the creation order, so it takes only the oldest window.
+extern "C" BOOL WINAPI SetShellWindow(HWND hwnd)
+{
+    if (Enter("SetShellWindow"))
+        return FALSE;
+    const LockedState state;
+    const Window* window = FindWindowEntry(hwnd);
+    if (window == nullptr || window->parent != nullptr ||
+        FindWindowEntry(state->shellWindow) != nullptr)
+        return FALSE;
+    if (TopLevelWindows().back() != hwnd)
+        Unsupported("SetShellWindow of a window above another top-level window");
+    state->shellWindow = hwnd;
+    return TRUE;
+}
+
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter)
 {
     if (Enter("EnumWindows"))

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
-"""Figures of Deriza, printed, not judged.
+"""Figures of Deriza, printed, not judged. Each figure stands beside its floor,
+the two run alternately (the order swapped from round to round) and repeated,
+with their minimum, median and maximum.
 
-1. Whole-process time of Deriza.exe against the floor program under a warm Wine.
+1. The log-on start: whole-process time of Deriza.exe against the floor program
+   (deriza_floor) under a warm Wine, the taskbar and the start menu made opaque
+   before every run, as at log-on.
 2. Working set with a 10 ms rate after about 100 and about 1000 passes.
 3. Cost of one all-windows pass for 10, 100 and 1000 extra top-level windows.
 4. Size of Deriza.exe and the functions it imports.
-5. A single pass over 1000 windows of one program: first application, again
-   with the windows already right, and the bare-calls floor (deriza_pass_floor).
-6. Total CPU of the session's processes (Deriza, wineserver, the program that
-   owns the windows, Wine's explorer) for one repeating pass over 300 and over
-   1000 windows that are already right.
+5. A first application over 1000 windows of one thread (a program apart from
+   the one that runs Deriza): CPU of the session's processes for the whole run
+   of Deriza beside the bare calls (deriza_pass_floor).
+6. A repeating pass over windows already right, at rate 100 (passes one
+   second apart), beside the least work (deriza_right_pass_floor repeating
+   with the same pause): CPU of the session per pass over 1000 windows, and
+   the share of a core over 100 windows.
 
+Every all-windows figure is taken at General_Percents 50 in Windows XP mode.
 Runs against the Windows build in HAZE_WIN_BUILD (default build/win); Deriza,
-deriza_floor, deriza_pass_floor and fixture must be built there.
-Usage: python3 bench/applier/run.py [--only-passes [--only-cpu]]
+deriza_floor, deriza_pass_floor, deriza_right_pass_floor and fixture must be
+built there.
+Usage: python3 bench/applier/run.py [--only-start | --only-passes [--only-cpu]]
 """
 
 import os
@@ -50,28 +58,43 @@ def timed_run(f, path):
     return time.perf_counter() - start, code
 
 
-def bench_start(session, f, deriza, floor):
-    print('1. Whole-process time, Deriza against the floor (both targets stored, '
-          'winxp, %d runs each, alternating)' % RUNS)
+def spread(values, scale=1000.0, digits=1):
+    """Minimum, median and maximum, in milliseconds unless told."""
+    return 'min %.*f, median %.*f, max %.*f' % (
+        digits, min(values) * scale, digits, statistics.median(values) * scale,
+        digits, max(values) * scale)
+
+
+def alternated(rounds, programs, measure):
+    """measure(program) for each program in every round, the order swapped from
+    one round to the next; the figures of each program in a list."""
+    figures = {program: [] for program in programs}
+    for turn in range(rounds):
+        for program in (programs if turn % 2 == 0 else programs[::-1]):
+            figures[program].append(measure(program))
+    return figures
+
+
+def bench_start(session, f, deriza, floor, shell_windows):
+    print('1. The log-on start, whole-process time: Deriza against the floor (both targets '
+          'stored, winxp), the taskbar and the start menu made opaque before every run; '
+          '%d rounds, the order alternated' % RUNS)
     store(f, BOTH_TARGETS)
-    for _ in range(3):  # warm the prefix, the page cache and the server
-        timed_run(f, deriza)
-        timed_run(f, floor)
-    times = {deriza: [], floor: []}
-    for _ in range(RUNS):
-        for path in (deriza, floor):
-            elapsed, code = timed_run(f, path)
-            if code != 2:
-                raise SystemExit('%s answered %d instead of 2' % (path, code))
-            times[path].append(elapsed)
-    d = statistics.median(times[deriza])
-    fl = statistics.median(times[floor])
-    print('   Deriza median %.1f ms (min %.1f, max %.1f)' % (
-        d * 1000, min(times[deriza]) * 1000, max(times[deriza]) * 1000))
-    print('   floor  median %.1f ms (min %.1f, max %.1f)' % (
-        fl * 1000, min(times[floor]) * 1000, max(times[floor]) * 1000))
-    print('   ratio %.3f (goal <= 1.05); ratio of the fastest runs %.3f' % (
-        d / fl, min(times[deriza]) / min(times[floor])))
+
+    def run(path):
+        for hwnd in shell_windows:
+            f.reset(hwnd)
+        elapsed, code = timed_run(f, path)
+        if code != 2:
+            raise SystemExit('%s answered %d instead of 2' % (path, code))
+        return elapsed
+    alternated(3, (deriza, floor), run)  # warm the prefix, the page cache and the server
+    times = alternated(RUNS, (deriza, floor), run)
+    print('   Deriza: %s ms' % spread(times[deriza]))
+    print('   floor:  %s ms' % spread(times[floor]))
+    print('   Deriza / floor: medians %.3f, minima %.3f (goal <= 1.05)' % (
+        statistics.median(times[deriza]) / statistics.median(times[floor]),
+        min(times[deriza]) / min(times[floor])))
 
 
 def pass_time(f, deriza, runs):
@@ -176,16 +199,23 @@ def bench_size(deriza_unix):
 
 
 PASS_WINDOWS = 1000
-CPU_WINDOWS = (300, 1000)
-# Passes one second apart, watched for this long after the first has ended.
-CPU_WATCH_SECONDS = 8
-GENERAL_40 = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '40'}
+RATE_WINDOWS = 100
+GENERAL_50_ONCE = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0',
+                   names.GENERAL_PERCENTS: '50'}
+# Rate 100: a pause of one second between passes, the floor's the same.
+GENERAL_50_RATE_100 = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '100',
+                       names.GENERAL_PERCENTS: '50'}
+FLOOR_PAUSE_MS = 1000
+ALPHA_50 = 128
+# Rounds, and seconds watched a run: long enough for several passes of a
+# second, and for the clock ticks of a share of a core well under 1 %.
+REPEAT_ROUNDS = {PASS_WINDOWS: 5, RATE_WINDOWS: 3}
+REPEAT_WATCH_SECONDS = {PASS_WINDOWS: 10, RATE_WINDOWS: 30}
 
 
 def session_cpu(session):
     """CPU seconds spent so far by every process of the session's prefix."""
     marker = b'WINEPREFIX=' + session.prefix.encode() + b'\0'
-    ticks = os.sysconf('SC_CLK_TCK')
     total = 0
     for entry in os.listdir('/proc'):
         if not entry.isdigit():
@@ -194,12 +224,17 @@ def session_cpu(session):
             with open('/proc/%s/environ' % entry, 'rb') as environ:
                 if marker not in environ.read():
                     continue
-            with open('/proc/%s/stat' % entry) as stat:
-                fields = stat.read().rsplit(')', 1)[1].split()
+            total += process_cpu(int(entry))
         except OSError:
             continue
-        total += int(fields[11]) + int(fields[12])
-    return total / ticks
+    return total
+
+
+def process_cpu(pid):
+    """CPU seconds spent so far by one process."""
+    with open('/proc/%d/stat' % pid) as stat:
+        fields = stat.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
 def make_opaque(owner):
@@ -207,73 +242,121 @@ def make_opaque(owner):
         owner.reset(hwnd)
 
 
-def bench_single_pass(session, f, owner, deriza, pass_floor):
-    print('5. A single pass over %d windows of one program, whole-process time, median '
-          'of %d runs each' % (PASS_WINDOWS, PASS_RUNS))
-    store(f, GENERAL_40)
-    samples = {'first': [], 'right': [], 'floor': []}
-    for _ in range(PASS_RUNS):
+def bench_first_application(session, f, owner, deriza, pass_floor):
+    print('5. A first application over %d windows of one thread: CPU of the session for the '
+          'whole run, Deriza beside the bare calls; %d rounds, the order alternated' % (
+              PASS_WINDOWS, PASS_RUNS))
+    store(f, GENERAL_50_ONCE)
+    codes = {}
+
+    def run(path):
         make_opaque(owner)
-        samples['first'].append(timed_run(f, deriza)[0])
-        samples['right'].append(timed_run(f, deriza)[0])
-        make_opaque(owner)
-        samples['floor'].append(timed_run(f, pass_floor)[0])
-    first, right, floor = (statistics.median(samples[k]) for k in ('first', 'right', 'floor'))
-    print('   first application %.0f ms, windows already right %.0f ms, bare-calls floor %.0f ms'
-          % (first * 1000, right * 1000, floor * 1000))
-    print('   first / floor %.2f (goal <= 1.3)' % (first / floor))
+        begin = session_cpu(session)
+        elapsed, codes[path] = timed_run(f, path)
+        return session_cpu(session) - begin, elapsed
+    figures = alternated(PASS_RUNS, (deriza, pass_floor), run)
+    for name, path in (('Deriza', deriza), ('floor', pass_floor)):
+        print('   %-6s CPU %s ms; whole-process time %s ms; exit code %d' % (
+            name, spread([cpu for cpu, _ in figures[path]]),
+            spread([wall for _, wall in figures[path]]), codes[path]))
+    print('   Deriza / floor, CPU: medians %.2f (goal <= 1.2)' % (
+        statistics.median(cpu for cpu, _ in figures[deriza]) /
+        statistics.median(cpu for cpu, _ in figures[pass_floor])))
 
 
-def right_pass_seconds(f, deriza):
+def deriza_pass_seconds(f, deriza):
     """Median time of a single pass over windows already right, minus that of a
     run without a pass."""
     medians = {}
     for switch in ('True', 'False'):
-        store(f, {names.GENERAL_ENABLE: switch, names.GENERAL_RATE: '0',
-                  names.GENERAL_PERCENTS: '40'})
+        store(f, dict(GENERAL_50_ONCE, **{names.GENERAL_ENABLE: switch}))
         timed_run(f, deriza)  # makes every window right
         medians[switch] = statistics.median(timed_run(f, deriza)[0] for _ in range(3))
     return max(0.0, medians['True'] - medians['False'])
 
 
-def bench_pass_cpu(session, f, owner, deriza):
-    print('6. Total CPU of the session for one repeating pass over windows already right '
-          '(passes 1 s apart, %d s watched, minus the same watch without Deriza)'
-          % CPU_WATCH_SECONDS)
-    created = []
-    for count in CPU_WINDOWS:
-        if len(created) < count:
-            created += owner.create('HazeBenchWindow', count=count - len(created))
-        pass_seconds = right_pass_seconds(f, deriza)
-        make_opaque(owner)
-        store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '100',
-                  names.GENERAL_PERCENTS: '40'})
-        begin = session_cpu(session)
-        time.sleep(CPU_WATCH_SECONDS)
-        idle = session_cpu(session) - begin
-        pid = f.spawn(deriza, cwd=r'C:\Tools')
+def floor_pass_seconds(f, right_floor):
+    """Median time of the floor's single pass, which its exit code gives."""
+    return statistics.median(f.run(right_floor, cwd=r'C:\Tools', timeout=120)
+                             for _ in range(3)) / 1000.0
+
+
+def repeating_figures(session, f, owner, marker, command, windows_path, watch):
+    """Starts the repeating program, waits for its first pass to make the
+    marker right, and watches it: CPU of the session and of the program's own
+    process, and the time watched."""
+    owner.reset(marker)
+    # The command line as it stands: the floor's carries its pause.
+    pid = f.command('spawn', command, r'C:\Tools')['pid']
+    try:
+        # The oldest window comes last in a pass.
+        if not session.wait_for(lambda: owner.state(marker)['alpha'] == ALPHA_50, 120):
+            raise SystemExit('the first pass of %s did not end within two minutes' % command)
+        time.sleep(0.5)
+        unix = unix_pid_of(session, windows_path)
+        begin, own, start = session_cpu(session), process_cpu(unix), time.monotonic()
+        time.sleep(watch)
+        spent, own = session_cpu(session) - begin, process_cpu(unix) - own
+        elapsed = time.monotonic() - start
+    finally:
+        f.kill(pid)
+    return spent, own, elapsed
+
+
+def bench_repeating(session, f, deriza, right_floor):
+    print('6. A repeating pass over windows already right, passes one second apart: CPU of '
+          'the session (less its idle CPU over the same time) and of the program itself, '
+          'Deriza at rate 100 beside the least work repeating with the same pause; '
+          'the order alternated from round to round')
+    floor_command = '%s %d' % (right_floor, FLOOR_PAUSE_MS)
+    for count in (PASS_WINDOWS, RATE_WINDOWS):
+        watch = REPEAT_WATCH_SECONDS[count]
+        owner = harness.Fixture(session)
         try:
-            # The first pass makes the windows right; the oldest comes last.
-            if not session.wait_for(lambda: owner.state(created[0])['alpha'] == 102, 120):
-                print('   the first pass did not end within two minutes')
-            time.sleep(1.5)
-            begin, start = session_cpu(session), time.monotonic()
-            time.sleep(CPU_WATCH_SECONDS)
-            spent, elapsed = session_cpu(session) - begin, time.monotonic() - start
+            created = owner.create('HazeBenchWindow', count=count)
+            store(f, GENERAL_50_ONCE)
+            timed_run(f, deriza)  # every window right
+            pass_seconds = {deriza: deriza_pass_seconds(f, deriza),
+                            right_floor: floor_pass_seconds(f, right_floor)}
+            store(f, GENERAL_50_RATE_100)
+            idle = []
+
+            def measure(path):
+                if path == deriza:  # once a round: the session's idle CPU
+                    begin = session_cpu(session)
+                    time.sleep(watch)
+                    idle.append((session_cpu(session) - begin) / watch)
+                command = deriza if path == deriza else floor_command
+                spent, own, elapsed = repeating_figures(session, f, owner, created[0], command,
+                                                        path, watch)
+                passes = elapsed / (1.0 + pass_seconds[path])
+                net = spent - statistics.median(idle) * elapsed
+                return net / passes, 100.0 * net / elapsed, 100.0 * own / elapsed
+            figures = alternated(REPEAT_ROUNDS[count], (deriza, right_floor), measure)
         finally:
-            f.kill(pid)
-        # Each pass, then its pause of one second.
-        passes = elapsed / (1.0 + pass_seconds)
-        print('   %4d windows: %.1f ms CPU a pass (%.2f s in %.1f s, idle %.2f s; '
-              'a pass %.0f ms, so %.1f passes)' % (
-                  len(created), (spent - idle) * 1000 / passes, spent, elapsed, idle,
-                  pass_seconds * 1000, passes))
+            owner.close()
+        print('   %4d windows (%d rounds, %.0f s watched a run; a pass %.0f ms in Deriza, %.0f ms '
+              'in the floor; session idle %s %% of a core):' % (
+                  count, REPEAT_ROUNDS[count], watch, pass_seconds[deriza] * 1000, pass_seconds[right_floor] * 1000,
+                  spread(idle, 100.0, 2)))
+        for name, path in (('Deriza', deriza), ('floor', right_floor)):
+            rows = figures[path]
+            print('     %-6s session CPU a pass %s ms; session %s %% of a core; '
+                  'own process %s %% of a core' % (
+                      name, spread([r[0] for r in rows]), spread([r[1] for r in rows], 1.0, 2),
+                      spread([r[2] for r in rows], 1.0, 2)))
+        print('     Deriza / floor, session CPU a pass: medians %.2f (goals: <= 1.5 over %d '
+              'windows; Deriza <= 0.4 %% of a core over %d)' % (
+                  statistics.median(r[0] for r in figures[deriza]) /
+                  statistics.median(r[0] for r in figures[right_floor]),
+                  PASS_WINDOWS, RATE_WINDOWS))
 
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
-    if '--only-passes' in sys.argv[1:]:
-        bench_passes('--only-cpu' in sys.argv[1:])
+    options = sys.argv[1:]
+    if '--only-passes' in options:
+        bench_passes('--only-cpu' in options)
         return
     deriza_unix = harness.exe('Deriza.exe')
     floor_unix = harness.exe('deriza_floor.exe')
@@ -284,10 +367,12 @@ def main():
         # The same system version for both, so that Wine sets up both alike.
         session.set_version('Deriza.exe', 'winxp')
         session.set_version('deriza_floor.exe', 'winxp')
-        f.create(names.STARTMENU_CLASS)
-        f.create(names.DESKTOP_CLASS)
+        start_menu = f.create(names.STARTMENU_CLASS)[0]
+        f.create_desktop()
         f.create('HazeOrdinary', count=12)
-        bench_start(session, f, deriza, floor)
+        bench_start(session, f, deriza, floor, (f.wine_taskbar(), start_menu))
+        if '--only-start' in options:
+            return
         bench_memory(session, f, deriza)
         bench_pass(session, f, deriza)
     bench_size(deriza_unix)
@@ -298,22 +383,19 @@ def bench_passes(only_cpu=False):
     with harness.WineSession('applier-pass-bench') as session:
         f = session.fixture()
         deriza = session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-        pass_floor = session.copy_in(harness.exe('deriza_pass_floor.exe'), r'C:\Tools')
-        session.set_version('Deriza.exe', 'winxp')
-        session.set_version('deriza_pass_floor.exe', 'winxp')
-        # The windows' program, apart from the fixture that runs the programs.
-        owner = harness.Fixture(session)
-        try:
-            if not only_cpu:
+        floors = [session.copy_in(harness.exe(name + '.exe'), r'C:\Tools')
+                  for name in ('deriza_pass_floor', 'deriza_right_pass_floor')]
+        for name in ('Deriza.exe', 'deriza_pass_floor.exe', 'deriza_right_pass_floor.exe'):
+            session.set_version(name, 'winxp')
+        if not only_cpu:
+            # The windows' program, apart from the fixture that runs the programs.
+            owner = harness.Fixture(session)
+            try:
                 owner.create('HazeBenchWindow', count=PASS_WINDOWS)
-                bench_single_pass(session, f, owner, deriza, pass_floor)
-        finally:
-            owner.close()
-        owner = harness.Fixture(session)
-        try:
-            bench_pass_cpu(session, f, owner, deriza)
-        finally:
-            owner.close()
+                bench_first_application(session, f, owner, deriza, floors[0])
+            finally:
+                owner.close()
+        bench_repeating(session, f, deriza, floors[1])
 
 
 if __name__ == '__main__':

@@ -7,7 +7,8 @@
    drag, with the same steps and pauses, is timed beside it on the floor program
    mistvane_realtime_floor.exe: the same dialog, whose every slider step calls
    the opacity primitive directly on the dialog's thread.
-2. Idle CPU time of Mistvane.exe under Wine over 10 s.
+2. Idle CPU time of Mistvane.exe under Wine: over 10 s after its start, and
+   over 60 s with real time switched on (its worker waiting for a slider).
 3. Cost of one slider commit on the UI thread (store write and label text), on
    the host against the Win32 stand-in.
 
@@ -56,6 +57,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
 
 
+REALTIME_IDLE_SECONDS = 60
+
+
+def idle_cpu(s, seconds, when):
+    """Prints the CPU that Mistvane.exe spends over `seconds` of idle."""
+    time.sleep(2)
+    pid = linux_pid_of(s.prefix, 'Mistvane.exe')
+    if pid is None:
+        print('idle CPU %s: Mistvane.exe not found among the processes' % when)
+        return
+    ticks = os.sysconf('SC_CLK_TCK')
+    begin_cpu, begin = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    spent, elapsed = cpu_seconds(pid) - begin_cpu, time.monotonic() - begin
+    print('idle CPU of Mistvane.exe under Wine %s: %.3f s (%d clock ticks) in %.1f s = %.2f %% '
+          'of one core (goal <= 0.3 %%)' % (when, spent, round(spent * ticks), elapsed,
+                                            100 * spent / elapsed))
+
+
 def wine_benchmarks(steps):
     import mistvane as mv
     from mistvane import harness, names
@@ -66,18 +86,9 @@ def wine_benchmarks(steps):
         app = mv.Mistvane(s)
 
         # Idle first, before anything has been applied.
-        time.sleep(2)
-        pid = linux_pid_of(s.prefix, 'Mistvane.exe')
-        if pid is None:
-            print('idle CPU: Mistvane.exe not found among the processes')
-        else:
-            begin_cpu, begin = cpu_seconds(pid), time.monotonic()
-            time.sleep(10)
-            spent, elapsed = cpu_seconds(pid) - begin_cpu, time.monotonic() - begin
-            print('idle CPU of Mistvane.exe under Wine: %.3f s in %.1f s = %.2f %% of one core '
-                  '(goal <= 0.3 %%)' % (spent, elapsed, 100 * spent / elapsed))
-
+        idle_cpu(s, 10, 'after its start')
         app.click(names.IDC_REALTIME_ENABLE)
+        idle_cpu(s, REALTIME_IDLE_SECONDS, 'with real time switched on')
         worker = drag_latencies(s, f, tray, app, steps)
         app.close()
         floor = mv.Mistvane(s, program='mistvane_realtime_floor.exe')

@@ -1,6 +1,8 @@
 // Another program's window of the taskbar's class beside the shell's own, as
 // other shells and tray tools make them: the shell's taskbar gets its target
 // and never the general opacity; the other window is left out of the pass.
+// The shell is told by the desktop window it registered, not by the class of
+// a desktop window that another program may make above it.
 #include "applier_test.h"
 
 #include "window_change.h"
@@ -12,6 +14,7 @@ namespace {
 
 using applier_test::ApplierTest;
 
+HWND gShellDesktop = nullptr;
 HWND gShellTray = nullptr;
 HWND gForeignTray = nullptr;
 std::vector<int> gTrayAlphas;
@@ -23,7 +26,8 @@ protected:
     void SetUp() override
     {
         ApplierTest::SetUp();
-        sim::OwnByProgramThread(CreateLeftover(L"Progman"), 1, 0);
+        gShellDesktop = CreateLeftover(L"Progman");
+        sim::OwnByProgramThread(gShellDesktop, 1, 0);
         gShellTray = CreateLeftover(L"Shell_TrayWnd");
         sim::OwnByProgramThread(gShellTray, 1, 0);
         sim::OwnByProgramThread(CreateLeftover(L"Notepad"), 3, 0);
@@ -55,6 +59,18 @@ TEST_F(ApplierShellWindowsTest, ASinglePassLeavesBothTaskbarsOutAndTheTargetGoes
     EXPECT_EQ(RunDeriza(), 1 + 1 + 1);
     EXPECT_EQ(Look(gShellTray), "alpha 153");
     EXPECT_EQ(Look(gForeignTray), "untouched");
+}
+
+TEST_F(ApplierShellWindowsTest, AnotherProgramsDesktopAboveTheShellsDecidesNothing)
+{
+    ASSERT_TRUE(SetShellWindow(gShellDesktop));
+    const HWND foreignDesktop = CreateLeftover(L"Progman");
+    sim::OwnByProgramThread(foreignDesktop, 2, 0);
+    Store(L"General_Rate", L"0");
+    EXPECT_EQ(RunDeriza(), 1 + 1 + 1);
+    EXPECT_EQ(Look(gShellTray), "alpha 153");
+    EXPECT_EQ(Look(gForeignTray), "untouched");
+    EXPECT_EQ(Look(foreignDesktop), "untouched");
 }
 
 // In each pause the other program's window goes or comes again.

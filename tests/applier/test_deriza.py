@@ -47,11 +47,11 @@ class DerizaUnderWine(harness.SessionTestCase):
     def set_up_session(cls):
         cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
         cls.fixture.create(names.STARTMENU_CLASS)
-        cls.fixture.create(names.DESKTOP_CLASS)
+        # The fixture is the shell: its desktop window is the registered one.
+        cls.desktop = cls.fixture.create_desktop()
         cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
         cls.tray = cls.fixture.wine_taskbar()
         cls.start_menu = cls.fixture.find(names.STARTMENU_CLASS)
-        cls.desktop = cls.fixture.find(names.DESKTOP_CLASS)
 
     def start_afresh(self):
         """No settings stored, and no window layered."""
@@ -279,6 +279,27 @@ class DerizaUnderWine(harness.SessionTestCase):
                 self.assertEqual(self.alpha(shell_tray), 153)
                 self.assertIsNone(self.alpha(foreign))
                 self.assertIsNone(self.alpha(self.tray))
+            finally:
+                other.close()
+        finally:
+            f.destroy(shell_tray)
+
+    def test_another_programs_desktop_above_the_shells_decides_nothing(self):
+        f = self.fixture
+        shell_tray = f.create(names.TASKBAR_CLASS)[0]
+        try:
+            other = harness.Fixture(self.session)
+            try:
+                other_desktop = other.create(names.DESKTOP_CLASS)[0]
+                foreign = other.create(names.TASKBAR_CLASS)[0]
+                if (f.find(names.DESKTOP_CLASS), f.find(names.TASKBAR_CLASS)) != (other_desktop,
+                                                                                  foreign):
+                    raise harness.HarnessError("the other program's windows are not found first")
+                self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60'})
+                self.assertEqual(self.run_deriza(), 1)
+                self.assertEqual(self.alpha(shell_tray), 153)
+                self.assertIsNone(self.alpha(foreign))
+                self.assertIsNone(self.alpha(other_desktop))
             finally:
                 other.close()
         finally:

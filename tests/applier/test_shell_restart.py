@@ -35,7 +35,7 @@ class ShellRestartUnderWine(harness.SessionTestCase):
     def set_up_session(cls):
         cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
         cls.fixture.end_owner(cls.fixture.wine_taskbar())
-        cls.fixture.create(names.DESKTOP_CLASS)
+        cls.fixture.create_desktop()
         cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
 
     def start_afresh(self):

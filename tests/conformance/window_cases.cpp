@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// USER32 exports it, but the SDK's headers do not declare it.
+extern "C" BOOL WINAPI SetShellWindow(HWND hwnd);
+
 namespace {
 
 const WCHAR kParentClass[] = L"HazeConformanceParent";
@@ -521,6 +524,26 @@ void ThreadIdCases()
     CONFORM(given[0] != given[1], "two threads, two ids");
 }
 
+// The desktop window a shell registers. A program with no shell registered
+// (Wine's explorer registers none) may register its own window, once; the
+// registration lapses with the window.
+void ShellWindowCases()
+{
+    CONFORM(GetShellWindow() == nullptr, "no shell has registered its desktop window");
+    const HWND first = CreateWindowExW(0, kOrderClass, L"desktop", WS_POPUP, 0, 0, 40, 40,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND second = CreateWindowExW(0, kOrderClass, L"other", WS_POPUP, 0, 0, 40, 40,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    CONFORM(first != nullptr && second != nullptr, "creating two windows");
+    CONFORM(SetShellWindow(first), "SetShellWindow with none registered: true");
+    CONFORM(GetShellWindow() == first, "GetShellWindow answers the registered window");
+    CONFORM(!SetShellWindow(second), "SetShellWindow while another is registered: false");
+    CONFORM(GetShellWindow() == first, "the refused window did not take its place");
+    (void)DestroyWindow(first);
+    CONFORM(GetShellWindow() == nullptr, "GetShellWindow after the window has gone: null");
+    (void)DestroyWindow(second);
+}
+
 }  // namespace
 
 void RunWindowConformance()
@@ -545,4 +568,5 @@ void RunWindowConformance()
     EnvironmentCases();
     EnumerationCases();
     ThreadIdCases();
+    ShellWindowCases();
 }

@@ -36,8 +36,10 @@ TEST_F(OpacityTest, NoWindowCallsNothingButTheLookUps)
 {
     sim::ClearCallLog();
     EXPECT_FALSE(ApplyOpacityToClass(L"DV2ControlHost", 75));
-    // The desktop first, whose program owns the shell's windows; there is none.
-    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow"}));
+    // The shell's registered desktop first, then the desktop by its class,
+    // whose program owns the shell's windows; there is neither.
+    EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"GetShellWindow", "FindWindowW",
+                                                        "FindWindowW", "IsWindow"}));
 }
 
 TEST_F(OpacityTest, EntriesAreLookedUpOnceAtTheStartAndTheCallsComeInTheirOrder)
@@ -52,7 +54,7 @@ TEST_F(OpacityTest, EntriesAreLookedUpOnceAtTheStartAndTheCallsComeInTheirOrder)
     EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
     EXPECT_EQ(sim::CallLog(),
               (std::vector<std::string>{
-                  "FindWindowW", "FindWindowW", "IsWindow",
+                  "GetShellWindow", "FindWindowW", "FindWindowW", "IsWindow",
                   // one call tells that the window is not layered with the alpha
                   "GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
                   "SetLayeredWindowAttributes",
@@ -66,8 +68,9 @@ TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 100));
     EXPECT_EQ(sim::CallLog(),
-              (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow", "GetWindowLongW",
-                                        "GetWindowLongW", "SetWindowLongW"}));
+              (std::vector<std::string>{"GetShellWindow", "FindWindowW", "FindWindowW",
+                                        "IsWindow", "GetWindowLongW", "GetWindowLongW",
+                                        "SetWindowLongW"}));
     EXPECT_EQ(GetWindowLongW(FindWindowW(L"Shell_TrayWnd", nullptr), GWL_EXSTYLE),
               WS_EX_TOOLWINDOW);
 }
@@ -81,8 +84,9 @@ TEST_F(OpacityTest, WindowOfAnotherProgramIsAskedToAnswerBeforeItIsChanged)
     // The change itself runs on a helper thread, started once for many changes.
     std::vector<std::string> calls = sim::CallLog();
     calls.erase(std::remove(calls.begin(), calls.end(), "CreateThread"), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"FindWindowW", "FindWindowW", "IsWindow",
-                                               "GetLayeredWindowAttributes", "SendMessageTimeoutW",
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetShellWindow", "FindWindowW", "FindWindowW",
+                                               "IsWindow", "GetLayeredWindowAttributes",
+                                               "SendMessageTimeoutW",
                                                "GetWindowLongW", "SetWindowLongW",
                                                "SetLayeredWindowAttributes"}));
     BYTE alpha = 0;

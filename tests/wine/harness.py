@@ -273,6 +273,17 @@ class Fixture:
     def create(self, cls, count=1, exstyle=0):
         return self.command('create', cls, count, exstyle)['hwnds']
 
+    def create_desktop(self):
+        """A window of the desktop's class, registered as the shell's desktop
+        window (SetShellWindow), as a shell registers its own: this process is
+        then the shell. Wine's explorer registers none; the registration ends
+        with the window, or with this process, and another is refused while it
+        lasts, so a test that starts its shell again lets the old one end
+        first. Answers the handle."""
+        hwnd = self.create(names.DESKTOP_CLASS)[0]
+        self.command('shellwindow', hwnd)
+        return hwnd
+
     def find(self, cls):
         return self.command('find', cls)['hwnd']
 
@@ -476,15 +487,24 @@ def _command_line(path):
     return '"%s"' % path if ' ' in path and not path.startswith('"') else path
 
 
+def program_window(program, cls, exstyle):
+    """A top-level window of the class for a program that plays a shell: one of
+    the desktop's class is registered as the shell's desktop window."""
+    if cls == names.DESKTOP_CLASS:
+        return program.create_desktop()
+    return program.create(cls, 1, exstyle)[0]
+
+
 @contextlib.contextmanager
 def stopped_program(session, classes, exstyle=0):
-    """A second fixture process that owns one top-level window of each class and
-    is then stopped (SIGSTOP), so that its thread answers no message, as a hung
+    """A second fixture process that owns one top-level window of each class (a
+    desktop's registered as the shell's, see program_window) and is then
+    stopped (SIGSTOP), so that its thread answers no message, as a hung
     program's would. Yields the handles; on leaving, the process is continued
     and ended."""
     program = Fixture(session)
     try:
-        hwnds = [program.create(cls, 1, exstyle)[0] for cls in classes]
+        hwnds = [program_window(program, cls, exstyle) for cls in classes]
         os.kill(program.process.pid, signal.SIGSTOP)
         try:
             yield hwnds
@@ -496,13 +516,14 @@ def stopped_program(session, classes, exstyle=0):
 
 @contextlib.contextmanager
 def held_program(session, classes, hold_ms, exstyle=0):
-    """A second fixture process that owns one top-level window of each class and
-    takes `hold_ms` over every change of their style, as a program busy in its
+    """A second fixture process that owns one top-level window of each class (a
+    desktop's registered as the shell's, see program_window) and takes
+    `hold_ms` over every change of their style, as a program busy in its
     style-change handler does; its thread answers WM_NULL at once until such a
     change comes. Yields the handles; on leaving, the process is ended."""
     program = Fixture(session)
     try:
-        hwnds = [program.create(cls, 1, exstyle)[0] for cls in classes]
+        hwnds = [program_window(program, cls, exstyle) for cls in classes]
         program.command('holdstyle', hold_ms)
         yield hwnds
     finally:

@@ -224,6 +224,11 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
                             HINSTANCE instance, LPVOID parameter);
 BOOL WINAPI DestroyWindow(HWND hwnd);
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
+// The desktop window that the shell registered, or null.
+HWND WINAPI GetShellWindow(void);
+// USER32 exports it, but the SDK's headers do not declare it: a program that
+// calls it declares it itself, with C linkage, as here.
+extern "C" BOOL WINAPI SetShellWindow(HWND hwnd);
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- USER32: dialogs, controls and messages
