@@ -5,6 +5,7 @@ import contextlib
 import os
 import sys
 import time
+import unittest
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 sys.path.insert(0, os.path.join(TESTS, 'wine'))
@@ -218,20 +219,6 @@ class DerizaUnderWine(harness.SessionTestCase):
             self.assertEqual({h: self.alpha(h) for h in answering},
                              {h: GENERAL_ALPHA for h in answering})
 
-    def test_start_beside_a_slow_shell_ends_with_both_targets_made(self):
-        f = self.fixture
-        self.prepare('winxp', BOTH_TARGETS)
-        shell = [names.DESKTOP_CLASS, names.TASKBAR_CLASS, names.STARTMENU_CLASS]
-        with harness.held_program(self.session, shell, SLOW_MS) as (_desktop, tray, start):
-            if f.find(names.TASKBAR_CLASS) != tray:
-                raise harness.HarnessError('the slow taskbar is not the one found first')
-            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
-            # Never layered without its alpha once Deriza has ended; the start
-            # menu, of the taskbar's thread, was queued behind it, not dropped.
-            self.assertEqual(code, 2)
-            self.assertEqual(self.alpha(tray), 179)
-            self.assertEqual(self.alpha(start), 192)
-
     def test_sixteen_held_threads_leave_a_later_farm_its_opacity(self):
         f = self.fixture
         self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '10',
@@ -324,6 +311,29 @@ class DerizaUnderWine(harness.SessionTestCase):
             self.assertIsNone(self.alpha(self.desktop))
         finally:
             f.kill(pid)
+
+
+class DerizaBesideASlowShell(unittest.TestCase):
+    def test_start_ends_only_once_both_targets_are_made(self):
+        # A session of its own, whose shell is the slow program alone: its
+        # desktop is the one registered.
+        with harness.WineSession('applier-slow-shell') as s:
+            f = s.fixture()
+            deriza = s.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+            s.set_version('Deriza.exe', 'winxp')
+            for name, text in BOTH_TARGETS.items():
+                f.reg_set('HKCU', names.SETTINGS_KEY, name, text)
+            shell = [names.DESKTOP_CLASS, names.TASKBAR_CLASS, names.STARTMENU_CLASS]
+            with harness.held_program(s, shell, SLOW_MS) as (_desktop, tray, start):
+                started = time.monotonic()
+                code = f.run(deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+                # Never layered without its alpha once Deriza has ended; the
+                # start menu, of the taskbar's thread, was queued behind it.
+                self.assertGreaterEqual(time.monotonic() - started, SLOW_MS / 1000)
+                self.assertEqual(code, 2)
+                for hwnd, alpha in ((tray, 179), (start, 192)):
+                    state = f.state(hwnd)
+                    self.assertEqual((state['layered'], state['alpha']), (True, alpha))
 
 
 if __name__ == '__main__':
