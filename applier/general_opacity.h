@@ -34,8 +34,10 @@ bool IsShellWindow(HWND hwnd);
 // nonzero rate it returns, true, only once the keeper is to end (see
 // PauseBetweenPasses), and without a keeper not at all. The keeper's own
 // window stays out of the passes. Each window given the opacity adds one to
-// SuccessCount. From the second pass on, a shell taskbar or start menu found
-// under a new handle first gets its stored target again, which counts as well.
+// SuccessCount, a window handed to a helper once it is made. From the second
+// pass on, a shell taskbar or start menu found under a new handle gets its
+// stored target again in every pass until that has been made once for the
+// handle, which counts as well.
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
 
