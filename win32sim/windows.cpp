@@ -232,20 +232,19 @@ HWND WINAPI GetShellWindow(void)
     return FindWindowEntry(state->shellWindow) != nullptr ? state->shellWindow : nullptr;
 }
 
-// Refused, as on Windows, while another window is registered and for a window
-// that is not top-level. Windows moves the window to the bottom of the Z order;
-// the stand-in keeps the creation order, so it takes only the oldest window.
+// Refused, as on Windows, while another window is registered. Windows moves
+// the window to the bottom of the Z order; the stand-in keeps the creation
+// order, so it takes only the oldest top-level window.
 extern "C" BOOL WINAPI SetShellWindow(HWND hwnd)
 {
     if (Enter("SetShellWindow"))
         return FALSE;
     const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || window->parent != nullptr ||
-        FindWindowEntry(state->shellWindow) != nullptr)
+    if (window == nullptr || FindWindowEntry(state->shellWindow) != nullptr)
         return FALSE;
-    if (TopLevelWindows().back() != hwnd)
-        Unsupported("SetShellWindow of a window above another top-level window");
+    if (window->parent != nullptr || TopLevelWindows().back() != hwnd)
+        Unsupported("SetShellWindow of a child, or of a window above another top-level window");
     state->shellWindow = hwnd;
     return TRUE;
 }
