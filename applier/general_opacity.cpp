@@ -11,7 +11,6 @@
 
 BYTE generalRate = 100;
 OpacityPercent generalPercent = 100;
-ShellTargets gShellTargets = {nullptr, nullptr};
 
 namespace {
 
@@ -65,11 +64,12 @@ bool IsListedShellWindow(HWND hwnd)
     return !gListed.complete && IsShellWindow(hwnd);
 }
 
-// The shell's taskbar and start menu, each with whether its stored target is
-// settled for that handle: applied once, or found switched off or invalid.
+// The shell's taskbar or start menu as the last look-up found it (see
+// FindShellWindow; null where there was none), with whether its stored target
+// is settled for that handle: applied once, or found switched off or invalid.
 struct ShellTarget {
     const TargetNames& names;
-    HWND& hwnd;
+    HWND hwnd;
     bool settled;
 };
 
@@ -125,10 +125,9 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
     // The one-shot start has just given the shell windows found here their
     // targets; only windows made after this look-up are new.
-    gShellTargets.taskbar = FindShellWindow(kTaskbarNames.windowClass);
-    gShellTargets.startMenu = FindShellWindow(kStartMenuNames.windowClass);
-    ShellTarget targets[] = {{kTaskbarNames, gShellTargets.taskbar, true},
-                             {kStartMenuNames, gShellTargets.startMenu, true}};
+    ShellTarget targets[] = {
+        {kTaskbarNames, FindShellWindow(kTaskbarNames.windowClass), true},
+        {kStartMenuNames, FindShellWindow(kStartMenuNames.windowClass), true}};
     const int targetCount = StartMenuSupported() ? 2 : 1;
     for (;;) {
         RunPass();

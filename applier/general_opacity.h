@@ -14,15 +14,6 @@ extern BYTE generalRate;
 // The opacity that every window of a pass gets.
 extern OpacityPercent generalPercent;
 
-// The shell's own taskbar and start menu as the last look-up found them (see
-// FindShellWindow); null where there was none. A shell that starts again makes
-// them anew under new handles.
-struct ShellTargets {
-    HWND taskbar;
-    HWND startMenu;
-};
-extern ShellTargets gShellTargets;
-
 // True for a window that the pass leaves alone: every top-level window of the
 // taskbar's and the desktop's classes, and of the start menu's after Windows
 // 2000, whichever program made it.

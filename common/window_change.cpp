@@ -143,11 +143,16 @@ bool AskAgain(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
     return false;
 }
 
+// Under gLock. A slot that no caller or change holds.
+bool SlotFree(const ChangeSlot& slot)
+{
+    return !slot.working && !slot.awaited && slot.roomWaiters == 0;
+}
+
 // Under gLock.
 bool HelperMayEnd(const ChangeSlot& slot)
 {
-    return !slot.working && !slot.awaited && slot.roomWaiters == 0 &&
-           (gTable->releasing || gClosed);
+    return SlotFree(slot) && (gTable->releasing || gClosed);
 }
 
 // Under gLock, on the helper's own thread: its events closed, and its own
@@ -335,12 +340,6 @@ bool MakeTable()
     (void)HeapFree(GetProcessHeap(), 0, gTable);  // a block of this heap: cannot fail
     gTable = nullptr;
     return false;
-}
-
-// Under gLock. A slot that no caller or change holds.
-bool SlotFree(const ChangeSlot& slot)
-{
-    return !slot.working && !slot.awaited && slot.roomWaiters == 0;
 }
 
 // Under gLock. A helper that has nothing to do, or a new one in a free slot;

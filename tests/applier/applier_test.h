@@ -42,7 +42,6 @@ protected:
         SuccessCount = 0;
         generalRate = 100;
         generalPercent = 100;
-        gShellTargets = ShellTargets{nullptr, nullptr};
         sim::ClearCallLog();
     }
 
