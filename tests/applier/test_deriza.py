@@ -246,51 +246,50 @@ class DerizaUnderWine(harness.SessionTestCase):
         with harness.held_program(self.session, [HELD_CLASS], HOLD_MS):
             self.keeps_applying()
 
-    def test_another_programs_taskbar_neither_takes_the_target_nor_the_pass(self):
-        f = self.fixture
-        # The desktop's program here is the fixture, so its taskbar is the shell's.
-        shell_tray = f.create(names.TASKBAR_CLASS)[0]
+    @contextlib.contextmanager
+    def shell_taskbar_beside_another_program(self):
+        """A taskbar of the shell's (the desktop's program here is the fixture),
+        and a second fixture process, another program; both gone on leaving."""
+        shell_tray = self.fixture.create(names.TASKBAR_CLASS)[0]
         try:
             other = harness.Fixture(self.session)
             try:
-                foreign = other.create(names.TASKBAR_CLASS)[0]
-                if f.find(names.TASKBAR_CLASS) != foreign:
-                    raise harness.HarnessError('the other taskbar is not the one found first')
-                self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60',
-                                       names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0',
-                                       names.GENERAL_PERCENTS: '50'})
-                answering = self.answering_windows()
-                code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
-                # The shell's taskbar, each window of the pass and the pass itself.
-                self.assertEqual(code, 1 + len(answering) + 1)
-                self.assertEqual(self.alpha(shell_tray), 153)
-                self.assertIsNone(self.alpha(foreign))
-                self.assertIsNone(self.alpha(self.tray))
+                yield shell_tray, other
             finally:
                 other.close()
         finally:
-            f.destroy(shell_tray)
+            self.fixture.destroy(shell_tray)
+
+    def test_another_programs_taskbar_neither_takes_the_target_nor_the_pass(self):
+        f = self.fixture
+        with self.shell_taskbar_beside_another_program() as (shell_tray, other):
+            foreign = other.create(names.TASKBAR_CLASS)[0]
+            if f.find(names.TASKBAR_CLASS) != foreign:
+                raise harness.HarnessError('the other taskbar is not the one found first')
+            self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60',
+                                   names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0',
+                                   names.GENERAL_PERCENTS: '50'})
+            answering = self.answering_windows()
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            # The shell's taskbar, each window of the pass and the pass itself.
+            self.assertEqual(code, 1 + len(answering) + 1)
+            self.assertEqual(self.alpha(shell_tray), 153)
+            self.assertIsNone(self.alpha(foreign))
+            self.assertIsNone(self.alpha(self.tray))
 
     def test_another_programs_desktop_above_the_shells_decides_nothing(self):
         f = self.fixture
-        shell_tray = f.create(names.TASKBAR_CLASS)[0]
-        try:
-            other = harness.Fixture(self.session)
-            try:
-                other_desktop = other.create(names.DESKTOP_CLASS)[0]
-                foreign = other.create(names.TASKBAR_CLASS)[0]
-                if (f.find(names.DESKTOP_CLASS), f.find(names.TASKBAR_CLASS)) != (other_desktop,
-                                                                                  foreign):
-                    raise harness.HarnessError("the other program's windows are not found first")
-                self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60'})
-                self.assertEqual(self.run_deriza(), 1)
-                self.assertEqual(self.alpha(shell_tray), 153)
-                self.assertIsNone(self.alpha(foreign))
-                self.assertIsNone(self.alpha(other_desktop))
-            finally:
-                other.close()
-        finally:
-            f.destroy(shell_tray)
+        with self.shell_taskbar_beside_another_program() as (shell_tray, other):
+            other_desktop = other.create(names.DESKTOP_CLASS)[0]
+            foreign = other.create(names.TASKBAR_CLASS)[0]
+            if (f.find(names.DESKTOP_CLASS), f.find(names.TASKBAR_CLASS)) != (other_desktop,
+                                                                              foreign):
+                raise harness.HarnessError("the other program's windows are not found first")
+            self.prepare('winxp', {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '60'})
+            self.assertEqual(self.run_deriza(), 1)
+            self.assertEqual(self.alpha(shell_tray), 153)
+            self.assertIsNone(self.alpha(foreign))
+            self.assertIsNone(self.alpha(other_desktop))
 
     def keeps_applying(self):
         f = self.fixture

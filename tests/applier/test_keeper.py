@@ -18,7 +18,6 @@ import harness  # noqa: E402
 import mistvane as mv  # noqa: E402
 import names  # noqa: E402
 
-TASKBAR_CREATED = 'TaskbarCreated'
 WM_CLOSE = 0x0010
 WM_QUERYENDSESSION = 0x0011
 WM_ENDSESSION = 0x0016
@@ -34,7 +33,7 @@ RESTART_WAIT = 1.0
 END_WAIT = 10
 
 
-class KeeperUnderWine(harness.SessionTestCase):
+class KeeperUnderWine(harness.PlayedShell, harness.SessionTestCase):
     SESSION_NAME = 'applier-keeper'
 
     @classmethod
@@ -51,19 +50,6 @@ class KeeperUnderWine(harness.SessionTestCase):
             f.reg_set('HKCU', names.SETTINGS_KEY, name, text)
         self.end_shell()
         self.start_shell()
-
-    # the shell
-    def end_shell(self):
-        for cls in (names.TASKBAR_CLASS, names.STARTMENU_CLASS):
-            hwnd = self.fixture.find(cls)
-            if hwnd:
-                self.fixture.destroy(hwnd)
-
-    def start_shell(self, announce=False):
-        self.tray = self.fixture.create(names.TASKBAR_CLASS)[0]
-        self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
-        if announce:
-            self.fixture.broadcast(TASKBAR_CREATED)
 
     def alphas(self):
         result = []
@@ -108,7 +94,7 @@ class KeeperUnderWine(harness.SessionTestCase):
         pid = self.start_keeper()
         self.end_shell()
         self.tray = self.fixture.create(names.TASKBAR_CLASS)[0]
-        self.fixture.broadcast(TASKBAR_CREATED)
+        self.fixture.broadcast(harness.TASKBAR_CREATED)
         time.sleep(1.5)
         self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
         self.assertTrue(self.session.wait_for(lambda: self.alphas() == FIRST_ALPHAS, 5),

@@ -14,7 +14,6 @@ sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
 import names  # noqa: E402
 
-TASKBAR_CREATED = 'TaskbarCreated'
 ORDINARY_CLASS = 'HazeOrdinary'
 ORDINARY_COUNT = 4
 
@@ -28,7 +27,7 @@ REAPPLY_WAIT = 10
 STILL_RUNNING_WAIT = 1
 
 
-class ShellRestartUnderWine(harness.SessionTestCase):
+class ShellRestartUnderWine(harness.PlayedShell, harness.SessionTestCase):
     SESSION_NAME = 'applier-shell'
 
     @classmethod
@@ -46,20 +45,6 @@ class ShellRestartUnderWine(harness.SessionTestCase):
         self.start_shell()
         for hwnd in self.ordinary:
             f.reset(hwnd)
-
-    # the shell
-    def end_shell(self):
-        for cls in (names.TASKBAR_CLASS, names.STARTMENU_CLASS):
-            hwnd = self.fixture.find(cls)
-            if hwnd:
-                self.fixture.destroy(hwnd)
-
-    def start_shell(self, announce=False):
-        """New opaque windows of both classes, then, when asked, the broadcast."""
-        self.tray = self.fixture.create(names.TASKBAR_CLASS)[0]
-        self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
-        if announce:
-            self.fixture.broadcast(TASKBAR_CREATED)
 
     # Deriza
     @contextlib.contextmanager
@@ -134,7 +119,7 @@ class ShellRestartUnderWine(harness.SessionTestCase):
 
             # The shell ends, and a broadcast comes while there is no taskbar.
             self.end_shell()
-            self.fixture.broadcast(TASKBAR_CREATED)
+            self.fixture.broadcast(harness.TASKBAR_CREATED)
             self.wait_whole_pass()
             self.assertIsNone(self.fixture.wait(pid, STILL_RUNNING_WAIT),
                               'Deriza ended without a taskbar')

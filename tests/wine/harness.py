@@ -653,6 +653,29 @@ class WineSession:
             shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
 
 
+# The registered message with which a shell that starts again tells every
+# top-level window that its taskbar and start menu are new.
+TASKBAR_CREATED = 'TaskbarCreated'
+
+
+class PlayedShell:
+    """A shell's taskbar and start menu played by the case's fixture
+    (self.fixture), as self.tray and self.start_menu."""
+
+    def end_shell(self):
+        for cls in (names.TASKBAR_CLASS, names.STARTMENU_CLASS):
+            hwnd = self.fixture.find(cls)
+            if hwnd:
+                self.fixture.destroy(hwnd)
+
+    def start_shell(self, announce=False):
+        """New opaque windows of both classes, then, when asked, the broadcast."""
+        self.tray = self.fixture.create(names.TASKBAR_CLASS)[0]
+        self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
+        if announce:
+            self.fixture.broadcast(TASKBAR_CREATED)
+
+
 class SessionTestCase(unittest.TestCase):
     """Cases that share one session, named by SESSION_NAME: cls.session and its
     fixture cls.fixture. What every case finds in the session is made once by

@@ -11,7 +11,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
 from mistvane import harness, names  # noqa: E402
 
-TASKBAR_CREATED = 'TaskbarCreated'
 APPLY_WAIT = 10
 # How long windows are watched to show that nothing makes them layered.
 NOTHING_WAIT = 2
@@ -37,7 +36,7 @@ class ShellRestart(unittest.TestCase):
         """New opaque shell windows, then the broadcast; (taskbar, start menu)."""
         f = session.fixture()
         windows = (f.create(names.TASKBAR_CLASS)[0], f.create(names.STARTMENU_CLASS)[0])
-        f.broadcast(TASKBAR_CREATED)
+        f.broadcast(harness.TASKBAR_CREATED)
         return windows
 
     def wait_alphas(self, session, windows, expected):
@@ -72,7 +71,7 @@ class ShellRestart(unittest.TestCase):
 
             # The message while there is no taskbar: the dialog goes on working.
             self.end_shell(s, windows)
-            f.broadcast(TASKBAR_CREATED)
+            f.broadcast(harness.TASKBAR_CREATED)
             self.assertIsNone(f.wait(app.pid, STILL_RUNNING_WAIT), 'Mistvane ended')
             self.assertEqual(app.text(names.IDC_TASKBAR_PERCENT), '60%')
             app.click(names.IDC_STARTMENU_ENABLE)
