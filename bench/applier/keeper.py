@@ -26,10 +26,8 @@ sys.path.insert(0, os.path.join(TESTS, 'wine'))
 sys.path.insert(0, os.path.join(TESTS, 'support'))
 import harness  # noqa: E402
 import names  # noqa: E402
-from run import unix_pid_of  # noqa: E402
+from run import BOTH_TARGETS, unix_pid_of  # noqa: E402
 
-TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
-           names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '75'}
 IDLE_SECONDS = 60
 HOLD_MS = 3000
 WM_CLOSE = 0x0010
@@ -63,7 +61,7 @@ def find_unix_pid(session, deriza):
 
 def store(f, keep):
     f.reg_del_key('HKCU', names.SETTINGS_KEY)
-    for name, text in dict(TARGETS, **{names.KEEP_ENABLE: keep}).items():
+    for name, text in dict(BOTH_TARGETS, **{names.KEEP_ENABLE: keep}).items():
         f.reg_set('HKCU', names.SETTINGS_KEY, name, text)
 
 
