@@ -452,9 +452,14 @@ Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
     return Step::AwaitFirst;
 }
 
-DWORD LaterTick(DWORD a, DWORD b)
+// What is left of a wait that began at `start` beside helpers whose last
+// change finished at `lastFinished`: the bound counts from the later of the
+// two, so that a helper that makes progress is waited for; 0 once it is over.
+DWORD StallBoundLeft(DWORD start, DWORD lastFinished)
 {
-    return static_cast<LONG>(b - a) > 0 ? b : a;
+    const DWORD from = static_cast<LONG>(lastFinished - start) > 0 ? lastFinished : start;
+    const DWORD elapsed = GetTickCount() - from;
+    return elapsed >= kChangeBoundMilliseconds ? 0 : kChangeBoundMilliseconds - elapsed;
 }
 
 // Waits at most `milliseconds` for the event, letting in what other threads
@@ -499,14 +504,13 @@ bool AwaitFreeSlot(DWORD start)
         HANDLE freed = nullptr;
         {
             Locked lock;
-            const DWORD elapsed = GetTickCount() - LaterTick(start, gTable->lastFinished);
+            left = StallBoundLeft(start, gTable->lastFinished);
             const bool reached = AnySlotFree();
-            if (reached || elapsed >= kChangeBoundMilliseconds) {
+            if (reached || left == 0) {
                 --gTable->slotWaiters;
                 gTable->stalled = !reached;
                 return reached;
             }
-            left = kChangeBoundMilliseconds - elapsed;
             freed = gTable->slotFreed;
         }
         if (WaitLettingSentIn(freed, left) == WAIT_FAILED)
@@ -530,9 +534,9 @@ Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
         DWORD left = 0;
         {
             Locked lock;
-            const DWORD elapsed = GetTickCount() - LaterTick(start, slot.lastFinished);
+            left = StallBoundLeft(start, slot.lastFinished);
             const bool reached = Reached(slot, step);
-            if (reached || elapsed >= kChangeBoundMilliseconds) {
+            if (reached || left == 0) {
                 Awaited result = reached ? Awaited::Reached : Awaited::GaveUp;
                 if (step == Step::AwaitFirst) {
                     slot.awaited = false;  // pending when not reached: counted when made
@@ -545,7 +549,6 @@ Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
                 (void)SetEvent(slot.request);  // an own event of a helper that still runs
                 return result;
             }
-            left = kChangeBoundMilliseconds - elapsed;
         }
         if (WaitLettingSentIn(slot.progress, left) == WAIT_FAILED)
             start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
