@@ -564,11 +564,11 @@ void AwaitHelperEnd(HANDLE thread)
     }
 }
 
-// A program that has no helper left holds no table, also while it waits for
-// the next change; the next change makes one again.
+// Under gLock, with the table's late changes taken. A program that has no
+// helper left holds no table, also while it waits for the next change; the
+// next change makes one again.
 void FreeTableWithoutHelpers()
 {
-    Locked lock;
     if (gTable->slotWaiters > 0)
         return;
     for (const ChangeSlot& slot : gTable->slots) {
@@ -646,7 +646,6 @@ int SettleWindowChanges()
 {
     HANDLE idle[kChangeThreads];
     int idleCount = 0;
-    int late = 0;
     {
         Locked lock;
         if (gTable == nullptr)
@@ -659,14 +658,17 @@ int SettleWindowChanges()
             }
         }
         WakeHelpers();
-        late = gTable->lateChanges;
-        gTable->lateChanges = 0;
     }
     for (int i = 0; i < idleCount; ++i) {
         // A helper without work ends at once; the bound is for a slow system only.
         (void)WaitForSingleObject(idle[i], kChangeBoundMilliseconds);
         (void)CloseHandle(idle[i]);
     }
+    // Taken together with the table's end: a helper that made its last change
+    // while the idle ones ended has counted it by now.
+    Locked lock;
+    const int late = gTable->lateChanges;
+    gTable->lateChanges = 0;
     FreeTableWithoutHelpers();
     return late;
 }
