@@ -1,26 +1,31 @@
 #!/usr/bin/env python3
-"""Figures of Deriza, printed, not judged. Each figure stands beside its floor,
-the two run alternately (the order swapped from round to round) and repeated,
-with their minimum, median and maximum.
+"""Figures of Deriza, printed beside their goals (MISSES GOAL where one is
+missed); nothing is judged by a test. Each figure stands beside its floor, a
+program that makes the same change with the bare Win32 calls; the two run
+alternately, the order swapped from round to round, and each is printed with
+its minimum, median and maximum.
 
-1. The log-on start: whole-process time of Deriza.exe against the floor program
-   (deriza_floor) under a warm Wine, the taskbar and the start menu made opaque
-   before every run, as at log-on.
+1. The log-on start: whole-process time and the CPU of Deriza's own process
+   against the floor program (deriza_floor) under a warm Wine, the taskbar and
+   the start menu made opaque before every run, as at log-on.
 2. Working set with a 10 ms rate after about 100 and about 1000 passes.
-3. Cost of one all-windows pass for 10, 100 and 1000 extra top-level windows.
-4. Size of Deriza.exe and the functions it imports.
-5. A first application over 1000 windows of one thread (a program apart from
-   the one that runs Deriza): CPU of the session's processes for the whole run
-   of Deriza beside the bare calls (deriza_pass_floor).
-6. A repeating pass over windows already right, at rate 100 (passes one
+3. Size of Deriza.exe and the functions it imports.
+4. A first application of the all-windows pass over the windows of another
+   program (deriza_window_farm): 100, 1000 and 5000 windows of one thread, and
+   1000 windows over 16, 64 and 200 threads, hidden and shown. The CPU of
+   Deriza's own process, and beside it that of the prefix's wineserver over
+   the same run (Windows' side of a change of another process's window),
+   against the bare calls (deriza_pass_floor).
+5. A repeating pass over windows already right, at rate 100 (passes one
    second apart), beside the least work (deriza_right_pass_floor repeating
    with the same pause): CPU of the session per pass over 1000 windows, and
    the share of a core over 100 windows.
 
 Every all-windows figure is taken at General_Percents 50 in Windows XP mode.
-Runs against the Windows build in HAZE_WIN_BUILD (default build/win); Deriza,
-deriza_floor, deriza_pass_floor, deriza_right_pass_floor and fixture must be
-built there.
+A process's own CPU is that of its whole life, read once it has ended (see
+bench/figures.py). Runs against the Windows build in HAZE_WIN_BUILD (default
+build/win); Deriza, the floors, deriza_window_farm and fixture must be built
+there.
 Usage: python3 bench/applier/run.py [--only-start | --only-passes [--only-cpu]]
 """
 
@@ -29,19 +34,22 @@ import statistics
 import sys
 import time
 
-TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests')
+HERE = os.path.dirname(os.path.abspath(__file__))
+TESTS = os.path.join(HERE, '..', '..', 'tests')
+sys.path.insert(0, os.path.join(HERE, '..'))
 sys.path.insert(0, os.path.join(TESTS, 'wine'))
 sys.path.insert(0, os.path.join(TESTS, 'support'))
+import figures as fig  # noqa: E402
 import harness  # noqa: E402
 import names  # noqa: E402
 import pe_image  # noqa: E402
 
 BOTH_TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
                 names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '75'}
-RUNS = 31
+RUNS = 15
 PASS_RUNS = 9
-WINDOW_COUNTS = (10, 100, 1000)
 SIZE_GOAL = 28 * 1024
+START_GOAL = 1.05
 MEMORY_PASSES = (100, 1000)
 RATE_MS = 10
 
@@ -58,43 +66,48 @@ def timed_run(f, path):
     return time.perf_counter() - start, code
 
 
-def spread(values, scale=1000.0, digits=1):
-    """Minimum, median and maximum, in milliseconds unless told."""
-    return 'min %.*f, median %.*f, max %.*f' % (
-        digits, min(values) * scale, digits, statistics.median(values) * scale,
-        digits, max(values) * scale)
+def program_name(path):
+    return path.rsplit('\\', 1)[-1]
 
 
-def alternated(rounds, programs, measure):
-    """measure(program) for each program in every round, the order swapped from
-    one round to the next; the figures of each program in a list."""
-    figures = {program: [] for program in programs}
-    for turn in range(rounds):
-        for program in (programs if turn % 2 == 0 else programs[::-1]):
-            figures[program].append(measure(program))
-    return figures
+def measured_run(f, server, path):
+    """One run of the program to its end: (whole-process time, CPU of its own
+    process, CPU of the wineserver meanwhile), and its exit code."""
+    served = fig.threads_cpu(server)
+    elapsed, code = timed_run(f, path)
+    served = fig.threads_cpu(server) - served
+    return (elapsed, fig.ended_cpu(program_name(path)), served), code
+
+
+def print_rows(rows, names_and_paths, indent='   '):
+    """The three figures of measured_run for each program."""
+    for name, path in names_and_paths:
+        runs = rows[path]
+        print('%s%-6s whole-process %s ms; own CPU %s ms; wineserver CPU %s ms' % (
+            indent, name, fig.spread([r[0] for r in runs]), fig.spread([r[1] for r in runs]),
+            fig.spread([r[2] for r in runs])))
 
 
 def bench_start(session, f, deriza, floor, shell_windows):
-    print('1. The log-on start, whole-process time: Deriza against the floor (both targets '
-          'stored, winxp), the taskbar and the start menu made opaque before every run; '
-          '%d rounds, the order alternated' % RUNS)
+    print('1. The log-on start: Deriza against the floor (both targets stored, winxp), the '
+          'taskbar and the start menu made opaque before every run; %d rounds, the order '
+          'alternated' % RUNS)
     store(f, BOTH_TARGETS)
+    server = fig.wineserver_pid(session)
 
     def run(path):
         for hwnd in shell_windows:
             f.reset(hwnd)
-        elapsed, code = timed_run(f, path)
+        figures, code = measured_run(f, server, path)
         if code != 2:
             raise SystemExit('%s answered %d instead of 2' % (path, code))
-        return elapsed
-    alternated(3, (deriza, floor), run)  # warm the prefix, the page cache and the server
-    times = alternated(RUNS, (deriza, floor), run)
-    print('   Deriza: %s ms' % spread(times[deriza]))
-    print('   floor:  %s ms' % spread(times[floor]))
-    print('   Deriza / floor: medians %.3f, minima %.3f (goal <= 1.05)' % (
-        statistics.median(times[deriza]) / statistics.median(times[floor]),
-        min(times[deriza]) / min(times[floor])))
+        return figures
+    fig.alternated(3, (deriza, floor), run)  # warm the prefix, the page cache and the server
+    rows = fig.alternated(RUNS, (deriza, floor), run)
+    print_rows(rows, (('Deriza', deriza), ('floor', floor)))
+    for index, figure in ((0, 'whole-process time'), (1, 'own CPU')):
+        print('   ' + fig.ratio('Deriza / floor, %s' % figure, [r[index] for r in rows[deriza]],
+                                [r[index] for r in rows[floor]], START_GOAL))
 
 
 def pass_time(f, deriza, runs):
@@ -115,49 +128,6 @@ def pass_time(f, deriza, runs):
     return times['True'] - times['False']
 
 
-def bench_pass(session, f, deriza):
-    print('3. One all-windows pass under Wine: the real Deriza.exe with a zero rate, '
-          'windows of the fixture (another process); median of %d runs, minus a run '
-          'with the general switch off' % PASS_RUNS)
-    created = 0
-    figures = []
-    for count in WINDOW_COUNTS:
-        f.create('HazeBenchWindow', count=count - created)
-        created = count
-        enumerated = len(f.enum())
-        elapsed = pass_time(f, deriza, PASS_RUNS)
-        figures.append((count, enumerated, elapsed))
-        print('   %4d extra windows, %4d enumerated: pass %.1f ms, %.1f us per window' % (
-            count, enumerated, elapsed * 1000, elapsed * 1e6 / enumerated))
-    (_c0, n0, t0), (_c1, n1, t1) = figures[0], figures[-1]
-    print('   slope between %d and %d windows: %.1f us per window' % (
-        n0, n1, (t1 - t0) * 1e6 / (n1 - n0)))
-
-
-def unix_pid_of(session, windows_path):
-    wanted = windows_path.encode()
-    prefix = session.prefix.encode()
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % entry, 'rb') as cmdline:
-                command = cmdline.read().split(b'\0')[0]
-            with open('/proc/%s/environ' % entry, 'rb') as environ:
-                environment = environ.read()
-        except OSError:
-            continue
-        if command == wanted and prefix in environment:
-            return int(entry)
-    return None
-
-
-def resident_kib(pid):
-    with open('/proc/%d/status' % pid) as status:
-        fields = dict(line.split(':', 1) for line in status if ':' in line)
-    return int(fields['VmRSS'].split()[0]), int(fields['VmHWM'].split()[0])
-
-
 def bench_memory(session, f, deriza):
     windows = len(f.enum())
     period = RATE_MS / 1000 + max(0.0, pass_time(f, deriza, PASS_RUNS))
@@ -167,33 +137,28 @@ def bench_memory(session, f, deriza):
     store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '1', names.GENERAL_PERCENTS: '40'})
     pid = f.spawn(deriza, cwd=r'C:\Tools')
     try:
-        unix_pid = None
-        deadline = time.monotonic() + 10
-        while unix_pid is None and time.monotonic() < deadline:
-            unix_pid = unix_pid_of(session, deriza)
-            time.sleep(0.05)
-        if unix_pid is None:
-            print('   the process of Deriza.exe was not found')
-            return
+        unix_pid = fig.unix_pid_of(session, program_name(deriza))
         start = time.monotonic()
         samples = []
         for passes in MEMORY_PASSES:
             time.sleep(max(0.0, start + passes * period - time.monotonic()))
-            rss, hwm = resident_kib(unix_pid)
+            _private, rss = fig.memory_kib(unix_pid)
             samples.append(rss)
-            print('   after about %5d passes (%.1f s): VmRSS %d KiB, VmHWM %d KiB' % (
-                passes, time.monotonic() - start, rss, hwm))
+            print('   after about %5d passes (%.1f s): working set %d KiB' % (
+                passes, time.monotonic() - start, rss))
         if f.wait(pid, 0) is not None:
             print('   Deriza ended by itself')
-        print('   growth %+d KiB (goal: none)' % (samples[-1] - samples[0]))
+        growth = samples[-1] - samples[0]
+        print('   growth %+d KiB (goal: none)%s' % (growth, fig.verdict(growth <= 0)))
     finally:
         f.kill(pid)
+        fig.ended_cpu(program_name(deriza))
 
 
 def bench_size(deriza_unix):
     size = os.path.getsize(deriza_unix)
-    print('4. Deriza.exe: %d bytes (%.1f KiB; goal <= %d bytes)' % (
-        size, size / 1024, SIZE_GOAL))
+    print('3. ' + fig.at_most(size, SIZE_GOAL, 'Deriza.exe: %d bytes (%.1f KiB)' % (
+        size, size / 1024)))
     for name, functions in pe_image.read_image(deriza_unix).imports():
         print('   %s (%d): %s' % (name, len(functions), ' '.join(str(f) for f in functions)))
 
@@ -207,61 +172,77 @@ GENERAL_50_RATE_100 = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '100',
                        names.GENERAL_PERCENTS: '50'}
 FLOOR_PAUSE_MS = 1000
 ALPHA_50 = 128
+# The first application: (windows, threads) of the farm, each hidden and shown.
+FARMS = ((100, 1), (1000, 1), (5000, 1), (1000, 16), (1000, 64), (1000, 200))
+FIRST_ROUNDS = 3
+FIRST_GOAL = 1.2
+FARM_READY = r'C:\farm-ready'
+FARM_SECONDS = 300
 # Rounds, and seconds watched a run: long enough for several passes of a
 # second, and for the clock ticks of a share of a core well under 1 %.
 REPEAT_ROUNDS = {PASS_WINDOWS: 5, RATE_WINDOWS: 3}
 REPEAT_WATCH_SECONDS = {PASS_WINDOWS: 10, RATE_WINDOWS: 30}
+REPEAT_GOALS = {PASS_WINDOWS: 1.5, RATE_WINDOWS: 0.4}
 
 
 def session_cpu(session):
-    """CPU seconds spent so far by every process of the session's prefix."""
-    marker = b'WINEPREFIX=' + session.prefix.encode() + b'\0'
+    """CPU seconds spent so far by every running process of the session's prefix."""
     total = 0
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
+    for pid, _name in fig.session_pids(session):
         try:
-            with open('/proc/%s/environ' % entry, 'rb') as environ:
-                if marker not in environ.read():
-                    continue
-            total += process_cpu(int(entry))
+            total += fig.process_cpu(pid)
         except OSError:
             continue
     return total
 
 
-def process_cpu(pid):
-    """CPU seconds spent so far by one process."""
-    with open('/proc/%d/stat' % pid) as stat:
-        fields = stat.read().rsplit(')', 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+def start_farm(session, f, farm, windows, threads, shown):
+    """The farm's windows made, opaque; its pid."""
+    ready = session.unix_path(FARM_READY)
+    if os.path.exists(ready):
+        os.remove(ready)
+    pid = f.command('spawn', '%s %d %d %d %s' % (farm, windows, threads, shown, FARM_READY),
+                    r'C:\Tools')['pid']
+    if not harness.wait_for(lambda: os.path.exists(ready), FARM_SECONDS, interval=0.1):
+        raise SystemExit('the farm of %d windows did not make them within %d s'
+                         % (windows, FARM_SECONDS))
+    return pid
 
 
-def make_opaque(owner):
-    for hwnd, _cls in owner.enum():
-        owner.reset(hwnd)
+def end_farm(f, farm, pid):
+    f.kill(pid)
+    fig.ended_cpu(program_name(farm))
 
 
-def bench_first_application(session, f, owner, deriza, pass_floor):
-    print('5. A first application over %d windows of one thread: CPU of the session for the '
-          'whole run, Deriza beside the bare calls; %d rounds, the order alternated' % (
-              PASS_WINDOWS, PASS_RUNS))
+def bench_first_application(session, f, deriza, pass_floor, farm):
+    print('4. A first application over the windows of another program: Deriza beside the '
+          'bare calls, %d rounds a case, the order alternated; the windows made anew and '
+          'opaque for every run' % FIRST_ROUNDS)
     store(f, GENERAL_50_ONCE)
-    codes = {}
+    server = fig.wineserver_pid(session)
+    for windows, threads in FARMS:
+        for shown in (0, 1):
+            codes = {deriza: set(), pass_floor: set()}
 
-    def run(path):
-        make_opaque(owner)
-        begin = session_cpu(session)
-        elapsed, codes[path] = timed_run(f, path)
-        return session_cpu(session) - begin, elapsed
-    figures = alternated(PASS_RUNS, (deriza, pass_floor), run)
-    for name, path in (('Deriza', deriza), ('floor', pass_floor)):
-        print('   %-6s CPU %s ms; whole-process time %s ms; exit code %d' % (
-            name, spread([cpu for cpu, _ in figures[path]]),
-            spread([wall for _, wall in figures[path]]), codes[path]))
-    print('   Deriza / floor, CPU: medians %.2f (goal <= 1.2)' % (
-        statistics.median(cpu for cpu, _ in figures[deriza]) /
-        statistics.median(cpu for cpu, _ in figures[pass_floor])))
+            def run(path):
+                pid = start_farm(session, f, farm, windows, threads, shown)
+                try:
+                    figures, code = measured_run(f, server, path)
+                finally:
+                    end_farm(f, farm, pid)
+                codes[path].add(code)
+                return figures
+            rows = fig.alternated(FIRST_ROUNDS, (deriza, pass_floor), run)
+            print('   %d windows over %d thread%s, %s; exit codes: Deriza %s, floor %s' % (
+                windows, threads, '' if threads == 1 else 's', 'shown' if shown else 'hidden',
+                sorted(codes[deriza]), sorted(codes[pass_floor])))
+            print_rows(rows, (('Deriza', deriza), ('floor', pass_floor)), '     ')
+            print('     ' + fig.ratio('Deriza / floor, own CPU', [r[1] for r in rows[deriza]],
+                                      [r[1] for r in rows[pass_floor]], FIRST_GOAL))
+            wineserver = (statistics.median(r[2] for r in rows[deriza]) /
+                          max(1e-9, statistics.median(r[2] for r in rows[pass_floor])))
+            print('     Deriza / floor, wineserver CPU: medians %.2f (shown beside it; no goal)'
+                  % wineserver)
 
 
 def deriza_pass_seconds(f, deriza):
@@ -293,18 +274,19 @@ def repeating_figures(session, f, owner, marker, command, windows_path, watch):
         if not session.wait_for(lambda: owner.state(marker)['alpha'] == ALPHA_50, 120):
             raise SystemExit('the first pass of %s did not end within two minutes' % command)
         time.sleep(0.5)
-        unix = unix_pid_of(session, windows_path)
-        begin, own, start = session_cpu(session), process_cpu(unix), time.monotonic()
+        unix = fig.unix_pid_of(session, program_name(windows_path))
+        begin, own, start = session_cpu(session), fig.process_cpu(unix), time.monotonic()
         time.sleep(watch)
-        spent, own = session_cpu(session) - begin, process_cpu(unix) - own
+        spent, own = session_cpu(session) - begin, fig.process_cpu(unix) - own
         elapsed = time.monotonic() - start
     finally:
         f.kill(pid)
+        fig.ended_cpu(program_name(windows_path))
     return spent, own, elapsed
 
 
 def bench_repeating(session, f, deriza, right_floor):
-    print('6. A repeating pass over windows already right, passes one second apart: CPU of '
+    print('5. A repeating pass over windows already right, passes one second apart: CPU of '
           'the session (less its idle CPU over the same time) and of the program itself, '
           'Deriza at rate 100 beside the least work repeating with the same pause; '
           'the order alternated from round to round')
@@ -332,28 +314,32 @@ def bench_repeating(session, f, deriza, right_floor):
                 passes = elapsed / (1.0 + pass_seconds[path])
                 net = spent - statistics.median(idle) * elapsed
                 return net / passes, 100.0 * net / elapsed, 100.0 * own / elapsed
-            figures = alternated(REPEAT_ROUNDS[count], (deriza, right_floor), measure)
+            rows = fig.alternated(REPEAT_ROUNDS[count], (deriza, right_floor), measure)
         finally:
             owner.close()
         print('   %4d windows (%d rounds, %.0f s watched a run; a pass %.0f ms in Deriza, %.0f ms '
               'in the floor; session idle %s %% of a core):' % (
-                  count, REPEAT_ROUNDS[count], watch, pass_seconds[deriza] * 1000, pass_seconds[right_floor] * 1000,
-                  spread(idle, 100.0, 2)))
+                  count, REPEAT_ROUNDS[count], watch, pass_seconds[deriza] * 1000,
+                  pass_seconds[right_floor] * 1000, fig.spread(idle, 100.0, 2)))
         for name, path in (('Deriza', deriza), ('floor', right_floor)):
-            rows = figures[path]
             print('     %-6s session CPU a pass %s ms; session %s %% of a core; '
                   'own process %s %% of a core' % (
-                      name, spread([r[0] for r in rows]), spread([r[1] for r in rows], 1.0, 2),
-                      spread([r[2] for r in rows], 1.0, 2)))
-        print('     Deriza / floor, session CPU a pass: medians %.2f (goals: <= 1.5 over %d '
-              'windows; Deriza <= 0.4 %% of a core over %d)' % (
-                  statistics.median(r[0] for r in figures[deriza]) /
-                  statistics.median(r[0] for r in figures[right_floor]),
-                  PASS_WINDOWS, RATE_WINDOWS))
+                      name, fig.spread([r[0] for r in rows[path]]),
+                      fig.spread([r[1] for r in rows[path]], 1.0, 2),
+                      fig.spread([r[2] for r in rows[path]], 1.0, 2)))
+        if count == PASS_WINDOWS:
+            print('     ' + fig.ratio('Deriza / floor, session CPU a pass',
+                                      [r[0] for r in rows[deriza]],
+                                      [r[0] for r in rows[right_floor]], REPEAT_GOALS[count]))
+        else:
+            share = statistics.median(r[1] for r in rows[deriza])
+            print('     ' + fig.at_most(share, REPEAT_GOALS[count],
+                                        'Deriza, session: median %.2f %% of a core' % share))
 
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
+    fig.become_subreaper()
     options = sys.argv[1:]
     if '--only-passes' in options:
         bench_passes('--only-cpu' in options)
@@ -374,7 +360,6 @@ def main():
         if '--only-start' in options:
             return
         bench_memory(session, f, deriza)
-        bench_pass(session, f, deriza)
     bench_size(deriza_unix)
     bench_passes()
 
@@ -382,20 +367,15 @@ def main():
 def bench_passes(only_cpu=False):
     with harness.WineSession('applier-pass-bench') as session:
         f = session.fixture()
-        deriza = session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-        floors = [session.copy_in(harness.exe(name + '.exe'), r'C:\Tools')
-                  for name in ('deriza_pass_floor', 'deriza_right_pass_floor')]
-        for name in ('Deriza.exe', 'deriza_pass_floor.exe', 'deriza_right_pass_floor.exe'):
-            session.set_version(name, 'winxp')
+        programs = {name: session.copy_in(harness.exe(name + '.exe'), r'C:\Tools')
+                    for name in ('Deriza', 'deriza_pass_floor', 'deriza_right_pass_floor',
+                                 'deriza_window_farm')}
+        for name in programs:
+            session.set_version(name + '.exe', 'winxp')
         if not only_cpu:
-            # The windows' program, apart from the fixture that runs the programs.
-            owner = harness.Fixture(session)
-            try:
-                owner.create('HazeBenchWindow', count=PASS_WINDOWS)
-                bench_first_application(session, f, owner, deriza, floors[0])
-            finally:
-                owner.close()
-        bench_repeating(session, f, deriza, floors[1])
+            bench_first_application(session, f, programs['Deriza'],
+                                    programs['deriza_pass_floor'], programs['deriza_window_farm'])
+        bench_repeating(session, f, programs['Deriza'], programs['deriza_right_pass_floor'])
 
 
 if __name__ == '__main__':

@@ -1,9 +1,8 @@
 // What a drag step in real-time mode cannot do with less: the settings dialog's
-// own template, and on every step of the taskbar slider the opacity primitive
-// called directly on the dialog's thread, without a store, a label or a worker.
-#include "opacity.h"
+// own template, and on every step of the taskbar slider the taskbar given the
+// step's alpha by the bare calls on the dialog's thread, without a store, a
+// label, a worker or a bound on the taskbar's thread.
 #include "resource.h"
-#include "window_change.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -19,9 +18,14 @@ void OnTaskbarSlider(HWND slider, WORD code)
     // The codes that the settings program commits on: each drag step and its end.
     if (code != TB_THUMBTRACK && code != TB_ENDTRACK)
         return;
-    const OpacityPercent percent =
-        static_cast<OpacityPercent>(SendMessageW(slider, TBM_GETPOS, 0, 0));
-    (void)ApplyOpacityToClass(L"Shell_TrayWnd", percent);  // the step is timed at the taskbar
+    const LRESULT percent = SendMessageW(slider, TBM_GETPOS, 0, 0);
+    // The step is timed at the taskbar; a drag stays below 100 %.
+    const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    const LONG style = GetWindowLongW(taskbar, GWL_EXSTYLE);
+    if ((style & WS_EX_LAYERED) == 0)
+        (void)SetWindowLongW(taskbar, GWL_EXSTYLE, style | WS_EX_LAYERED);
+    (void)SetLayeredWindowAttributes(taskbar, 0, static_cast<BYTE>((percent * 255 + 99) / 100),
+                                     LWA_ALPHA);
 }
 
 INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -50,7 +54,6 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
-    StartWindowChanges();
     INITCOMMONCONTROLSEX controls = {};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_BAR_CLASSES;
@@ -66,6 +69,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         (void)TranslateMessage(&message);
         (void)DispatchMessageW(&message);
     }
-    (void)FinishWindowChanges();
     return 0;
 }

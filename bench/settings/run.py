@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Benchmarks of the settings program; prints figures, asserts nothing.
+"""Benchmarks of the settings program; prints figures beside their goals
+(MISSES GOAL where one is missed) and judges nothing.
 
 1. Real-time latency under Wine: a drag of the taskbar slider in real-time mode,
    step by step; each step is a mouse move injected with SendInput, and the time
    runs until the taskbar window ("Shell_TrayWnd") shows the new alpha. The same
    drag, with the same steps and pauses, is timed beside it on the floor program
-   mistvane_realtime_floor.exe: the same dialog, whose every slider step calls
-   the opacity primitive directly on the dialog's thread.
+   mistvane_realtime_floor.exe: the same dialog, whose every slider step gives
+   the taskbar its alpha by the bare calls on the dialog's thread. The two run
+   alternately, the order swapped from round to round.
 2. Idle CPU time of Mistvane.exe under Wine: over 10 s after its start, and
    over 60 s with real time switched on (its worker waiting for a slider).
 3. Cost of one slider commit on the UI thread (store write and label text), on
    the host against the Win32 stand-in.
 
-Usage: python3 bench/settings/run.py [--steps N] [--skip-wine] [--skip-host]
+Usage: python3 bench/settings/run.py [--steps N] [--rounds N] [--skip-wine] [--skip-host]
 The Windows build is taken from HAZE_WIN_BUILD (default build/win).
 """
 
@@ -25,7 +27,15 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, '..', '..'))
+sys.path.insert(0, os.path.join(SOURCE, 'bench'))
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'settings', 'behaviour', 'wine'))
+import figures as fig  # noqa: E402
+
+REALTIME_IDLE_SECONDS = 60
+IDLE_GOAL = 0.3  # % of a core
+MEDIAN_GOAL_MS = 3.0
+P99_GOAL_MS = 15.0
+MISTVANE, FLOOR = 'Mistvane.exe', 'mistvane_realtime_floor.exe'
 
 
 def percentile(values, fraction):
@@ -33,50 +43,20 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-def linux_pid_of(prefix, program):
-    """The Linux process that runs `program` in the Wine prefix `prefix`."""
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % entry, 'rb') as f:
-                cmdline = f.read()
-            with open('/proc/%s/environ' % entry, 'rb') as f:
-                environ = f.read().split(b'\0')
-        except OSError:
-            continue
-        if program.encode() in cmdline and ('WINEPREFIX=' + prefix).encode() in environ:
-            return int(entry)
-    return None
-
-
-def cpu_seconds(pid):
-    with open('/proc/%d/stat' % pid) as f:
-        fields = f.read().rsplit(')', 1)[1].split()
-    ticks = os.sysconf('SC_CLK_TCK')
-    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
-
-
-REALTIME_IDLE_SECONDS = 60
-
-
 def idle_cpu(s, seconds, when):
     """Prints the CPU that Mistvane.exe spends over `seconds` of idle."""
     time.sleep(2)
-    pid = linux_pid_of(s.prefix, 'Mistvane.exe')
-    if pid is None:
-        print('idle CPU %s: Mistvane.exe not found among the processes' % when)
-        return
-    ticks = os.sysconf('SC_CLK_TCK')
-    begin_cpu, begin = cpu_seconds(pid), time.monotonic()
+    pid = fig.unix_pid_of(s, MISTVANE)
+    begin_cpu, begin = fig.process_cpu(pid), time.monotonic()
     time.sleep(seconds)
-    spent, elapsed = cpu_seconds(pid) - begin_cpu, time.monotonic() - begin
-    print('idle CPU of Mistvane.exe under Wine %s: %.3f s (%d clock ticks) in %.1f s = %.2f %% '
-          'of one core (goal <= 0.3 %%)' % (when, spent, round(spent * ticks), elapsed,
-                                            100 * spent / elapsed))
+    spent, elapsed = fig.process_cpu(pid) - begin_cpu, time.monotonic() - begin
+    share = 100 * spent / elapsed
+    print('idle CPU of Mistvane.exe under Wine %s: %.3f s (%d clock ticks) in %.1f s = %s' % (
+        when, spent, round(spent * fig.CLOCK_TICKS), elapsed,
+        fig.at_most(share, IDLE_GOAL, '%.2f %% of one core' % share)))
 
 
-def wine_benchmarks(steps):
+def wine_benchmarks(steps, rounds):
     import mistvane as mv
     from mistvane import harness, names
 
@@ -84,17 +64,23 @@ def wine_benchmarks(steps):
         f = s.fixture()
         tray = f.wine_taskbar()
         app = mv.Mistvane(s)
-
         # Idle first, before anything has been applied.
         idle_cpu(s, 10, 'after its start')
         app.click(names.IDC_REALTIME_ENABLE)
         idle_cpu(s, REALTIME_IDLE_SECONDS, 'with real time switched on')
-        worker = drag_latencies(s, f, tray, app, steps)
         app.close()
-        floor = mv.Mistvane(s, program='mistvane_realtime_floor.exe')
-        direct = drag_latencies(s, f, tray, floor, steps)
-        floor.close()
-        print_latencies([('worker of Mistvane.exe', worker), ('direct call (floor)', direct)])
+
+        def drag(program):
+            app = mv.Mistvane(s, program=program)
+            try:
+                # Mistvane opens with real time as it stored it last.
+                if program == MISTVANE and not app.checked(names.IDC_REALTIME_ENABLE):
+                    app.click(names.IDC_REALTIME_ENABLE)
+                return drag_latencies(s, f, tray, app, steps)
+            finally:
+                app.close()
+        runs = fig.alternated(rounds, (MISTVANE, FLOOR), drag)
+        print_latencies(runs, rounds)
 
 
 def drag_latencies(s, f, tray, app, steps):
@@ -125,21 +111,29 @@ def drag_latencies(s, f, tray, app, steps):
     return latencies, missed
 
 
-def print_latencies(series):
-    print('real-time latency under Wine, mouse move to new taskbar alpha, in ms:')
-    print('  %-24s %7s %7s %7s %7s %7s %9s' % ('', 'median', 'p90', 'p99', 'max', 'steps',
-                                             'no change'))
-    for name, (latencies, missed) in series:
+def print_latencies(runs, rounds):
+    print('real-time latency under Wine, mouse move to new taskbar alpha, in ms, %d runs each, '
+          'alternated:' % rounds)
+    print('  %-24s %-32s %7s %7s %7s %9s' % ('', 'median of a run (min/med/max)', 'p99',
+                                             'max', 'steps', 'no change'))
+    medians, p99s = {}, {}
+    for program, name in ((MISTVANE, 'worker of Mistvane.exe'), (FLOOR, 'bare calls (floor)')):
+        latencies = [step for run, _missed in runs[program] for step in run]
+        missed = sum(missed for _run, missed in runs[program])
         if not latencies:
             print('  %-24s no step changed the taskbar (%d moves)' % (name, missed))
-            continue
-        print('  %-24s %7.1f %7.1f %7.1f %7.1f %7d %9d'
-              % (name, statistics.median(latencies), percentile(latencies, 0.90),
-                 percentile(latencies, 0.99), max(latencies), len(latencies), missed))
-    direct = series[-1][1][0]
-    twice = ' (%.1f ms here)' % (2 * percentile(direct, 0.99)) if direct else ''
-    print('  goals for the worker: median <= 3 ms, p99 <= 15 ms and within twice the direct '
-          "call's p99%s" % twice)
+            return
+        medians[program] = [statistics.median(run) for run, _missed in runs[program] if run]
+        p99s[program] = percentile(latencies, 0.99)
+        print('  %-24s %-32s %7.1f %7.1f %7d %9d' % (
+            name, fig.spread(medians[program], 1.0), p99s[program], max(latencies),
+            len(latencies), missed))
+    median = statistics.median(medians[MISTVANE])
+    print('  worker: ' + fig.at_most(median, MEDIAN_GOAL_MS, 'median %.1f ms' % median))
+    print('  worker: ' + fig.at_most(p99s[MISTVANE], P99_GOAL_MS, 'p99 %.1f ms' % p99s[MISTVANE]))
+    print('  worker: ' + fig.at_most(p99s[MISTVANE], round(2 * p99s[FLOOR], 1),
+                                     "p99 %.1f ms, against twice the floor's p99"
+                                     % p99s[MISTVANE]))
 
 
 def host_benchmark():
@@ -153,14 +147,15 @@ def host_benchmark():
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('--steps', type=int, default=240)
+    parser.add_argument('--steps', type=int, default=120)
+    parser.add_argument('--rounds', type=int, default=3)
     parser.add_argument('--skip-wine', action='store_true')
     parser.add_argument('--skip-host', action='store_true')
     args = parser.parse_args()
     if not args.skip_host:
         host_benchmark()
     if not args.skip_wine:
-        wine_benchmarks(args.steps)
+        wine_benchmarks(args.steps, args.rounds)
 
 
 if __name__ == '__main__':
