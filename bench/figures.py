@@ -65,13 +65,21 @@ def _stat(pid):
     return text[text.index('(') + 1:text.rindex(')')], text.rsplit(')', 1)[1].split()
 
 
-def ended_cpu(program_name, timeout=30):
+def clock_now():
+    """The time since boot in clock ticks, as /proc/PID/stat gives a start."""
+    with open('/proc/uptime') as uptime:
+        return int(float(uptime.read().split()[0]) * CLOCK_TICKS)
+
+
+def ended_cpu(program_name, since, timeout=30):
     """The CPU seconds of the ended process that ran the Windows program file
-    program_name, reaped now; waits for it to become a zombie, at most
+    program_name and started at clock_now() `since` or later, reaped now with
+    every older one of that name; waits for it to become a zombie, at most
     timeout seconds. The kernel keeps the first 15 bytes of its name."""
     wanted, me = program_name[:15], os.getpid()
     deadline = time.monotonic() + timeout
     while True:
+        ended = []
         for entry in os.listdir('/proc'):
             if not entry.isdigit():
                 continue
@@ -80,8 +88,14 @@ def ended_cpu(program_name, timeout=30):
             except OSError:
                 continue
             if name == wanted and fields[0] == 'Z' and int(fields[1]) == me:
-                _pid, _status, usage = os.wait4(int(entry), 0)
-                return usage.ru_utime + usage.ru_stime
+                ended.append((int(fields[19]), int(entry)))
+        found = None
+        for start, pid in ended:
+            _pid, _status, usage = os.wait4(pid, 0)
+            if start >= since:
+                found = usage.ru_utime + usage.ru_stime
+        if found is not None:
+            return found
         if time.monotonic() >= deadline:
             raise SystemExit('no ended process of %s within %d s' % (program_name, timeout))
         time.sleep(0.01)

@@ -53,6 +53,7 @@ class Keeper:
         self.f, self.path, self.window_class = f, path, window_class
         for hwnd in shell:
             f.reset(hwnd)
+        self.since = fig.clock_now()
         self.pid = f.spawn(path, cwd=r'C:\Tools')
         made = harness.wait_for(
             lambda: tuple(f.state(hwnd)['alpha'] for hwnd in shell) == ALPHAS, MADE_SECONDS)
@@ -78,7 +79,7 @@ class Keeper:
         code = self.f.wait(self.pid, END_SECONDS)
         if code is None:
             self.f.kill(self.pid)
-        fig.ended_cpu(program_name(self.path))
+        fig.ended_cpu(program_name(self.path), self.since)
         return code
 
 

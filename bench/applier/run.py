@@ -73,10 +73,10 @@ def program_name(path):
 def measured_run(f, server, path):
     """One run of the program to its end: (whole-process time, CPU of its own
     process, CPU of the wineserver meanwhile), and its exit code."""
-    served = fig.threads_cpu(server)
+    since, served = fig.clock_now(), fig.threads_cpu(server)
     elapsed, code = timed_run(f, path)
     served = fig.threads_cpu(server) - served
-    return (elapsed, fig.ended_cpu(program_name(path)), served), code
+    return (elapsed, fig.ended_cpu(program_name(path), since), served), code
 
 
 def print_rows(rows, names_and_paths, indent='   '):
@@ -135,6 +135,7 @@ def bench_memory(session, f, deriza):
           '(the pause plus a measured single pass), so passes are counted by time' % (
               windows, period * 1000))
     store(f, {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '1', names.GENERAL_PERCENTS: '40'})
+    since = fig.clock_now()
     pid = f.spawn(deriza, cwd=r'C:\Tools')
     try:
         unix_pid = fig.unix_pid_of(session, program_name(deriza))
@@ -152,7 +153,7 @@ def bench_memory(session, f, deriza):
         print('   growth %+d KiB (goal: none)%s' % (growth, fig.verdict(growth <= 0)))
     finally:
         f.kill(pid)
-        fig.ended_cpu(program_name(deriza))
+        fig.ended_cpu(program_name(deriza), since)
 
 
 def bench_size(deriza_unix):
@@ -197,21 +198,23 @@ def session_cpu(session):
 
 
 def start_farm(session, f, farm, windows, threads, shown):
-    """The farm's windows made, opaque; its pid."""
+    """The farm's windows made, opaque; its pid and when it started."""
     ready = session.unix_path(FARM_READY)
     if os.path.exists(ready):
         os.remove(ready)
+    since = fig.clock_now()
     pid = f.command('spawn', '%s %d %d %d %s' % (farm, windows, threads, shown, FARM_READY),
                     r'C:\Tools')['pid']
     if not harness.wait_for(lambda: os.path.exists(ready), FARM_SECONDS, interval=0.1):
         raise SystemExit('the farm of %d windows did not make them within %d s'
                          % (windows, FARM_SECONDS))
-    return pid
+    return pid, since
 
 
-def end_farm(f, farm, pid):
+def end_farm(f, farm, started):
+    pid, since = started
     f.kill(pid)
-    fig.ended_cpu(program_name(farm))
+    fig.ended_cpu(program_name(farm), since)
 
 
 def bench_first_application(session, f, deriza, pass_floor, farm):
@@ -225,11 +228,11 @@ def bench_first_application(session, f, deriza, pass_floor, farm):
             codes = {deriza: set(), pass_floor: set()}
 
             def run(path):
-                pid = start_farm(session, f, farm, windows, threads, shown)
+                started = start_farm(session, f, farm, windows, threads, shown)
                 try:
                     figures, code = measured_run(f, server, path)
                 finally:
-                    end_farm(f, farm, pid)
+                    end_farm(f, farm, started)
                 codes[path].add(code)
                 return figures
             rows = fig.alternated(FIRST_ROUNDS, (deriza, pass_floor), run)
@@ -268,6 +271,7 @@ def repeating_figures(session, f, owner, marker, command, windows_path, watch):
     process, and the time watched."""
     owner.reset(marker)
     # The command line as it stands: the floor's carries its pause.
+    since = fig.clock_now()
     pid = f.command('spawn', command, r'C:\Tools')['pid']
     try:
         # The oldest window comes last in a pass.
@@ -281,7 +285,7 @@ def repeating_figures(session, f, owner, marker, command, windows_path, watch):
         elapsed = time.monotonic() - start
     finally:
         f.kill(pid)
-        fig.ended_cpu(program_name(windows_path))
+        fig.ended_cpu(program_name(windows_path), since)
     return spent, own, elapsed
 
 
