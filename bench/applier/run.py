@@ -179,6 +179,9 @@ FIRST_ROUNDS = 3
 FIRST_GOAL = 1.2
 FARM_READY = r'C:\farm-ready'
 FARM_SECONDS = 300
+# Wine opens an X connection for every thread that has a window: room for the
+# farm's 200 threads beside the session's own.
+FARM_X_CLIENTS = 1024
 # Rounds, and seconds watched a run: long enough for several passes of a
 # second, and for the clock ticks of a share of a core well under 1 %.
 REPEAT_ROUNDS = {PASS_WINDOWS: 5, RATE_WINDOWS: 3}
@@ -205,9 +208,10 @@ def start_farm(session, f, farm, windows, threads, shown):
     since = fig.clock_now()
     pid = f.command('spawn', '%s %d %d %d %s' % (farm, windows, threads, shown, FARM_READY),
                     r'C:\Tools')['pid']
-    if not harness.wait_for(lambda: os.path.exists(ready), FARM_SECONDS, interval=0.1):
-        raise SystemExit('the farm of %d windows did not make them within %d s'
-                         % (windows, FARM_SECONDS))
+    if not harness.wait_for(lambda: os.path.exists(ready) or f.wait(pid, 0) is not None,
+                            FARM_SECONDS, interval=0.1) or not os.path.exists(ready):
+        raise SystemExit('the farm of %d windows over %d threads did not make them within %d s'
+                         % (windows, threads, FARM_SECONDS))
     return pid, since
 
 
@@ -369,7 +373,7 @@ def main():
 
 
 def bench_passes(only_cpu=False):
-    with harness.WineSession('applier-pass-bench') as session:
+    with harness.WineSession('applier-pass-bench', max_clients=FARM_X_CLIENTS) as session:
         f = session.fixture()
         programs = {name: session.copy_in(harness.exe(name + '.exe'), r'C:\Tools')
                     for name in ('Deriza', 'deriza_pass_floor', 'deriza_right_pass_floor',

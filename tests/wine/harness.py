@@ -117,9 +117,11 @@ def wait_for(predicate, timeout=10.0, interval=0.05):
 
 class XServer:
     """A headless X server on a display number of its own choosing; with
-    on_display, a nested one that shows its screen in a window there."""
+    on_display, a nested one that shows its screen in a window there.
+    max_clients: the connections it takes, where not the X server's 256; Wine
+    opens one for every thread that has a window."""
 
-    def __init__(self, width=1024, height=768, on_display=None):
+    def __init__(self, width=1024, height=768, on_display=None, max_clients=None):
         read_end, write_end = os.pipe()
         if on_display is None:
             command, env = ['Xvfb', '-screen', '0', '%dx%dx24' % (width, height)], None
@@ -127,6 +129,8 @@ class XServer:
             command = ['Xephyr', '-screen', '%dx%d' % (width, height),
                        '-title', 'Haze Overdeck under Wine']
             env = dict(os.environ, DISPLAY=on_display)
+        if max_clients is not None:
+            command += ['-maxclients', str(max_clients)]
         self.process = subprocess.Popen(
             command + ['-displayfd', str(write_end), '-nolisten', 'tcp', '-noreset'],
             pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -548,10 +552,11 @@ def _link_or_copy(source, target):
 class WineSession:
     """A prefix of its own and an X display of its own, for one test."""
 
-    def __init__(self, name, display=None, locale=CHINESE, dpi=None):
+    def __init__(self, name, display=None, locale=CHINESE, dpi=None, max_clients=None):
         """display: an X display to use instead of a headless server of its own;
         locale: the C library's locale, from which Wine takes the language;
-        dpi: the dots per inch of the screen, where not the prefix's 96."""
+        dpi: the dots per inch of the screen, where not the prefix's 96;
+        max_clients: as XServer takes it, for a headless server of its own."""
         self.name = name
         sessions = os.path.join(WORK_DIR, 'sessions')
         os.makedirs(sessions, exist_ok=True)
@@ -564,7 +569,7 @@ class WineSession:
                                 copy_function=_link_or_copy,
                                 ignore=shutil.ignore_patterns('.prepared'))
             if display is None:
-                self.server = XServer()
+                self.server = XServer(max_clients=max_clients)
                 display = self.server.display
             self.display = display
             self.env = wine_environment(self.prefix, self.display, locale)
