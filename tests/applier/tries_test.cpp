@@ -149,6 +149,9 @@ TEST_F(TriesTest, ATargetNotMadeIsTriedEveryHalfSecondUntilItIsMade)
         way.spoil(this);
         const WayCase* current = &way;
         gInPause = [current](int pause) {
+            // A check that its caller gave up on ends within a pause on the
+            // platform; the stand-in's pauses take no time.
+            EXPECT_TRUE(WaitUntil([] { return !ChangesRunForThreadOf(gTest->tray); }));
             if (pause == 3)
                 current->mend(gTest);
         };
