@@ -1,8 +1,8 @@
 // The keeper: with "Keep_Enable" on, Deriza stays after its application, answers
-// the shell's "TaskbarCreated" with the targets as stored at that moment, looks
-// for a missing window again for a while, runs nothing while nothing happens,
-// and ends on WM_CLOSE, at the end of the session and at a restart that finds
-// the switch off. One keeper per session.
+// the shell's "TaskbarCreated" with the targets as stored at that moment, tries
+// a target not made again for a minute, counts what is made late, runs nothing
+// while nothing happens, and ends on WM_CLOSE, at the end of the session and at
+// a restart that finds the switch off. One keeper per session.
 #include "applier_test.h"
 
 #include "keeper.h"
