@@ -56,11 +56,6 @@ UINT TaskbarCreated()
 }
 
 class KeeperTest : public ApplierTest {
-public:
-    // For the hooks, which are plain functions.
-    using ApplierTest::CountCalls;
-    using ApplierTest::Look;
-
 protected:
     void SetUp() override
     {

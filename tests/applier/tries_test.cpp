@@ -49,10 +49,6 @@ bool WaitUntil(const std::function<bool()>& condition)
 }
 
 class TriesTest : public ApplierTest {
-public:
-    using ApplierTest::CountCalls;
-    using ApplierTest::Look;
-
 protected:
     void SetUp() override
     {

@@ -3,10 +3,6 @@
 // once the taskbar's minute of tries is over.
 #include "applier_test.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 namespace {
 
 using applier_test::ApplierTest;
@@ -16,11 +12,8 @@ int gChecksBeforeTheTries = -1;
 
 void NoteChecksAtTheFirstPause(DWORD)
 {
-    if (gChecksBeforeTheTries >= 0)
-        return;
-    const std::vector<std::string> calls = sim::CallLog();
-    gChecksBeforeTheTries =
-        static_cast<int>(std::count(calls.begin(), calls.end(), "SendMessageTimeoutW"));
+    if (gChecksBeforeTheTries < 0)
+        gChecksBeforeTheTries = ApplierTest::CountCalls("SendMessageTimeoutW");
 }
 
 TEST_F(ApplierTest, WindowsWhoseThreadDoesNotAnswerAreSkippedAndNotCounted)
