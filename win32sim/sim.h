@@ -52,6 +52,10 @@ void HideLayeredAttributes();
 void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes);
 // A REG_SZ value holding `text` and its terminator.
 void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text);
+// A value of `type` as Registry Editor stores what is typed in for it: for
+// REG_DWORD the decimal number `text` in four bytes, for any other type
+// `text` and its terminator.
+void SetTyped(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, LPCWSTR text);
 bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes);
 // The text of a value, up to its first terminator; false when absent.
 bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
