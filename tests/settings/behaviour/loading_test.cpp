@@ -100,9 +100,9 @@ const LoadingCase kLoadingCases[] = {
      {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__, {{L"Taskbar_Percents", L"55"}, {L"Percents", L"40"}},
      {55, "55", "55%"}, {75, "75", "75%"}, true, true, false},
-    // Another type than a string value is there, and not acceptable: a
-    // DWORD's bytes are no text.
-    {__LINE__, {{L"Taskbar_Enable", L"1", REG_DWORD}},
+    // A value of another type than a string value is there, and not
+    // acceptable: its bytes are not taken as text.
+    {__LINE__, {{L"Taskbar_Enable", L"True", REG_BINARY}},
      {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
     {__LINE__, {{L"StartMenu_Enable", L"True", REG_EXPAND_SZ}},
      {70, "70", "70%"}, {75, "75", "75%"}, true, false, false},
@@ -114,7 +114,7 @@ const LoadingCase kLoadingCases[] = {
      {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__, {{L"Taskbar_Percents", L"50", REG_DWORD}, {L"Percents", L"40"}},
      {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
-    {__LINE__, {{L"Percents", L"40", REG_DWORD}},
+    {__LINE__, {{L"Percents", L"40", REG_EXPAND_SZ}},
      {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__,
      {{L"Taskbar_Enable", L"False"}, {L"Taskbar_Percents", L"020"},
