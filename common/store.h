@@ -21,7 +21,7 @@ inline HKEY HiveRoot(Hive hive)
 // is a string value; the shell also starts a log-on entry that is stored as
 // an expandable one.
 enum class TextTypes : unsigned char {
-    String,            // REG_SZ
+    String,              // REG_SZ
     StringOrExpandable,  // REG_SZ or REG_EXPAND_SZ
 };
 
@@ -34,7 +34,7 @@ enum class StoredValue : unsigned char {
 // The one rule for the types of the values that are read: the value's text
 // is taken only where its type is one of `types`. The holder holds the text
 // on Text and is empty on OtherType; when the value or its key is absent it
-// is not touched.
+// is not touched, and when the read fails it is empty.
 StoredValue ReadStoredValue(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextTypes types,
                             TextHolder& holder);
 

@@ -200,11 +200,6 @@ bool IsDriveLetter(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-char16_t Capital(char16_t letter)
-{
-    return letter >= u'a' ? static_cast<char16_t>(letter - u'a' + u'A') : letter;
-}
-
 // "\\server\" of a share's path, or empty for any other path.
 std::u16string ServerOf(const std::u16string& path)
 {
@@ -221,7 +216,7 @@ std::u16string ServerOf(const std::u16string& path)
 DWORD LookUpError(State& state, const std::u16string& path)
 {
     if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == u':' &&
-        state.drives.find(Capital(path[0])) == state.drives.end())
+        state.drives.find(Upper(path[0])) == state.drives.end())
         return ERROR_PATH_NOT_FOUND;
     const std::u16string server = ServerOf(path);
     if (!server.empty()) {
@@ -343,7 +338,7 @@ UINT WINAPI GetDriveTypeW(LPCWSTR rootPath)
     if (root.size() != 3 || !IsDriveLetter(root[0]) || root[1] != u':' || root[2] != u'\\')
         Unsupported("GetDriveTypeW of anything but a drive's root");
     const LockedState state;
-    const auto drive = state->drives.find(Capital(root[0]));
+    const auto drive = state->drives.find(Upper(root[0]));
     return drive == state->drives.end() ? DRIVE_NO_ROOT_DIR : drive->second;
 }
 
@@ -466,9 +461,9 @@ void SetDriveType(WCHAR letter, UINT type)
 {
     const LockedState state;
     if (type == DRIVE_NO_ROOT_DIR)
-        state->drives.erase(Capital(letter));
+        state->drives.erase(Upper(letter));
     else
-        state->drives[Capital(letter)] = type;
+        state->drives[Upper(letter)] = type;
 }
 
 void RefuseLookUps(LPCWSTR path, DWORD error)
