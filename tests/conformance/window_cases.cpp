@@ -417,8 +417,8 @@ void FileAttributeCases()
 }
 
 // Why a look-up found nothing: no such file in a folder that is there, no
-// such folder, no drive of the letter; what a drive is; and the error mode,
-// which SetErrorMode sets and answers.
+// such folder, no drive of the letter, no server; what a drive is; and the
+// error mode, which SetErrorMode sets and answers.
 void LookUpFailureCases()
 {
     WCHAR program[kNameUnits];
@@ -451,6 +451,16 @@ void LookUpFailureCases()
                    Text(c.path, kNameUnits) + ": error " + std::to_string(c.error) + ", got " +
                        std::to_string(error));
     }
+
+    // A server that cannot be reached: Windows says ERROR_BAD_NETPATH, Wine
+    // ERROR_BAD_DEV_TYPE; neither says that the file is not there.
+    SetLastError(0xDEADBEEF);
+    const DWORD share = GetFileAttributesW(L"\\\\fileserver\\tools\\Deriza.exe");
+    const DWORD shareError = GetLastError();
+    CONFORM(share == INVALID_FILE_ATTRIBUTES && shareError != ERROR_FILE_NOT_FOUND &&
+                shareError != ERROR_PATH_NOT_FOUND && shareError != 0xDEADBEEF,
+            "a file on a server that cannot be reached: another error, got " +
+                std::to_string(shareError));
 
     const UINT fixed = GetDriveTypeW(L"C:\\");
     CONFORM(fixed == DRIVE_FIXED, "C:\\ is a fixed drive, got " + std::to_string(fixed));
