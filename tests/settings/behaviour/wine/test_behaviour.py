@@ -284,6 +284,8 @@ class WindowsTwoThousand(unittest.TestCase):
             self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'False')
             self.assertEqual(app.stored(names.STARTMENU_PERCENTS), '30')
             self.assertEqual(app.text(names.IDC_STARTMENU_PERCENT), '100%')
+            # Here too the keep box waits for the log-on box.
+            self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
             s.screenshot(harness.screenshot_path('mistvane-win2k.png'))
 
             # The buttons act on the taskbar only.
