@@ -50,9 +50,11 @@ unsigned gPosted = 0;
 // Handles of each named mutex that the own process holds.
 std::map<std::u16string, int, NoCaseLess> gOwnMutexes;
 // The named file mappings that the own process holds a handle of, and the
-// memory of each view that it has mapped.
+// views that it has mapped, each with its memory. Windows maps every view at
+// an address of its own; here the views of one mapping share its address,
+// which the programs do not tell apart.
 std::map<std::u16string, std::weak_ptr<SharedMemory>, NoCaseLess> gOwnMappings;
-std::map<const void*, std::shared_ptr<SharedMemory>> gViews;
+std::multimap<const void*, std::shared_ptr<SharedMemory>> gViews;
 thread_local DWORD gLastError = 0;
 
 // A name of a named object may hold no backslash but that of its namespace's
@@ -310,7 +312,7 @@ LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD
         offsetLow != 0 || bytes == 0 || bytes > mapping->memory->bytes.size())
         Unsupported("MapViewOfFile other than of the mapping's start, for reading or writing");
     void* const view = mapping->memory->bytes.data();
-    gViews[view] = mapping->memory;
+    gViews.emplace(view, mapping->memory);
     return view;
 }
 
@@ -319,7 +321,11 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID view)
     if (Enter("UnmapViewOfFile"))
         return FALSE;
     std::lock_guard<std::mutex> lock(WaitMutex());
-    return gViews.erase(view) != 0 ? TRUE : FALSE;
+    const auto found = gViews.find(view);
+    if (found == gViews.end())
+        return FALSE;
+    gViews.erase(found);
+    return TRUE;
 }
 
 // Only named mutexes, which the programs take to tell whether another process
