@@ -34,6 +34,7 @@ bool BuildClaimName(TextHolder& name)
     // Without a buffer the call only answers the size it needs, and fails.
     (void)GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     void* const user = size != 0 ? HeapAlloc(GetProcessHeap(), 0, size) : nullptr;
+    // A failed conversion promises nothing of the pointer that it was given.
     LPWSTR sid = nullptr;
     if (user != nullptr && GetTokenInformation(token, TokenUser, user, size, &size) &&
         !ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user)->User.Sid, &sid))
