@@ -21,14 +21,16 @@ bool IsShellWindow(HWND hwnd);
 
 // Reads the switch, the rate and the percent under `key` in the user's hive and
 // makes the passes. True after the single pass of a zero rate; false when the
-// switch is not on, or the percent is missing or invalid. With a
+// switch is not on, the percent is missing or invalid, or the rate is stored
+// as another type than text. With a
 // nonzero rate it returns, true, only once the keeper is to end (see
 // PauseBetweenPasses), and without a keeper not at all. The keeper's own
 // window stays out of the passes. Each window given the opacity adds one to
 // SuccessCount, a window handed to a helper once it is made. From the second
-// pass on, a shell taskbar or start menu found under a new handle gets its
-// stored target again in every pass until that has been made once for the
-// handle, which counts as well.
+// pass on, a shell target not made, also at the start, and a shell taskbar or
+// start menu found under a new handle, gets its stored target in every pass
+// until that has been made once for the handle, which counts as well (see
+// TryShellTargetsInPass).
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
 

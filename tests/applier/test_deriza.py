@@ -22,6 +22,7 @@ BOTH_TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
 # 40 % gives alpha 102.
 GENERAL_ONCE = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '40'}
 GENERAL_ALPHA = 102
+REG_DWORD = 4
 
 # Bounds of the waits for a running Deriza, far above what it needs.
 FIRST_PASS_WAIT = 20
@@ -31,6 +32,8 @@ REAPPLY_WAIT = 1 + 10
 # A run beside a stopped program waits at most the primitive's bound of one
 # second for each of its windows; this leaves room for a slow machine.
 STOPPED_RUN_WAIT = 60
+# A stopped taskbar is tried again for a minute before the run ends.
+TRIES_WAIT = 60
 # A window busy this long in its style change would hold a change without a
 # bound far beyond STOPPED_RUN_WAIT.
 HOLD_MS = 120000
@@ -165,6 +168,16 @@ class DerizaUnderWine(harness.SessionTestCase):
                                names.GENERAL_PERCENTS: '40'})
         self.keeps_applying()
 
+    def test_a_dword_percent_leaves_every_window_as_it_was(self):
+        # As Registry Editor stores 50 typed into a new DWORD value; read as
+        # text, its bytes would be "2".
+        self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0'})
+        self.fixture.reg_set_raw('HKCU', names.SETTINGS_KEY, names.GENERAL_PERCENTS, REG_DWORD,
+                                 (50).to_bytes(4, 'little'))
+        before = {hwnd: self.alpha(hwnd) for hwnd, _cls in self.fixture.enum()}
+        self.assertEqual(self.run_deriza(), 0)
+        self.assertEqual({hwnd: self.alpha(hwnd) for hwnd in before}, before)
+
     def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
         f = self.fixture
         self.prepare('winxp', GENERAL_ONCE)
@@ -188,7 +201,7 @@ class DerizaUnderWine(harness.SessionTestCase):
         with harness.stopped_program(self.session, [names.TASKBAR_CLASS]) as (tray,):
             if f.find(names.TASKBAR_CLASS) != tray:
                 raise harness.HarnessError('the stopped taskbar is not the one found first')
-            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT + TRIES_WAIT)
             self.assertEqual(code, 1)
             self.assertIsNone(self.alpha(tray))
             self.assertEqual(self.alpha(self.start_menu), 192)
