@@ -1,7 +1,9 @@
 // The windows that a first application is measured over: WINDOWS top-level
 // windows spread over THREADS threads of this process, shown when SHOWN is 1,
 // all opaque. Once every window is made the file READY is written; the
-// process then waits until it is ended from outside.
+// process then waits until it is ended from outside. The threads make their
+// windows one after another: under Wine, 200 threads making their first
+// windows at once were seen to block each other for good.
 //
 //   window_farm.exe WINDOWS THREADS SHOWN READY
 #include <windows.h>
@@ -15,8 +17,7 @@ const int kMaxThreads = 1000;
 
 int gWindowsPerThread[kMaxThreads] = {};
 DWORD gStyle = WS_OVERLAPPEDWINDOW;
-LONG gThreadsLeft = 0;
-HANDLE gAllMade = nullptr;
+HANDLE gThreadMade = nullptr;
 
 // Each thread owns its windows and answers their messages for ever.
 DWORD WINAPI FarmThread(LPVOID parameter)
@@ -27,8 +28,7 @@ DWORD WINAPI FarmThread(LPVOID parameter)
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr) == nullptr)
             ExitProcess(2);
     }
-    if (InterlockedDecrement(&gThreadsLeft) == 0)
-        (void)SetEvent(gAllMade);  // an own event
+    (void)SetEvent(gThreadMade);  // an own event
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
         (void)DispatchMessageW(&message);
@@ -52,10 +52,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kClass;
-    gAllMade = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (RegisterClassW(&windowClass) == 0 || gAllMade == nullptr)
+    gThreadMade = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (RegisterClassW(&windowClass) == 0 || gThreadMade == nullptr)
         return 1;
-    gThreadsLeft = threads;
     for (int t = 0; t < threads; ++t) {
         gWindowsPerThread[t] = windows / threads + (t < windows % threads ? 1 : 0);
         const HANDLE thread = CreateThread(nullptr, 0, FarmThread,
@@ -64,9 +63,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         if (thread == nullptr)
             return 1;
         (void)CloseHandle(thread);  // the thread runs on without its handle
+        if (WaitForSingleObject(gThreadMade, INFINITE) != WAIT_OBJECT_0)
+            return 1;
     }
-    if (WaitForSingleObject(gAllMade, INFINITE) != WAIT_OBJECT_0)
-        return 1;
     const HANDLE file = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
