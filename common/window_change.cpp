@@ -60,11 +60,7 @@ struct ChangeTable {
 CRITICAL_SECTION gLock;
 ChangeTable* gTable = nullptr;
 bool gClosed = false;
-
-struct LockSetUp {
-    LockSetUp() { InitializeCriticalSection(&gLock); }
-};
-const LockSetUp gLockSetUp;
+bool gLockSetUp = false;
 
 class Locked {
 public:
@@ -584,6 +580,12 @@ void FreeTableWithoutHelpers()
 
 void StartWindowChanges()
 {
+    // Set up at the first start only: the host's tests play a process start
+    // many times in one process, with the lock in use between them.
+    if (!gLockSetUp) {
+        InitializeCriticalSection(&gLock);
+        gLockSetUp = true;
+    }
     LookUpLayeredEntries();
     Locked lock;
     gClosed = false;

@@ -6,6 +6,7 @@
 #include "settings_dialog.h"
 #include "shell_restart.h"
 #include "system_version.h"
+#include "ui_language.h"
 #include "window_change.h"
 
 #include <windows.h>
@@ -41,6 +42,7 @@ void EndWorker()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
+    gEnglishTexts = CaptureEnglishTexts();
     if (gSystemVersion.major != 5) {
         ShowErrorBox(nullptr, kVersionError);
         return 0;
