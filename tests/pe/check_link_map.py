@@ -75,8 +75,12 @@ def main(argv):
     if len(argv) != 1:
         print(__doc__.strip().splitlines()[-1])
         return 2
-    with open(argv[0], encoding="utf-8", errors="replace") as lines:
-        found = list(findings(lines))
+    try:
+        with open(argv[0], encoding="utf-8", errors="replace") as lines:
+            found = list(findings(lines))
+    except OSError as error:
+        print("%s: cannot be read: %s" % (argv[0], error.strerror))
+        return 2
     for finding in found:
         print("%s: VIOLATION: %s" % (argv[0], finding))
     return 1 if found else 0

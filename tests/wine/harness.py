@@ -432,8 +432,10 @@ class Fixture:
                               timeout=timeout + 30)
         return answer['code']
 
-    def spawn(self, path, cwd=''):
-        return self.command('spawn', _command_line(path), cwd)['pid']
+    def spawn(self, path, cwd='', show=''):
+        """Starts a program and answers its process id; `show`, a show command
+        (SW_...), is handed to it as a shortcut's "Run" setting hands it."""
+        return self.command('spawn', _command_line(path), cwd, show)['pid']
 
     def wait(self, pid, timeout):
         return self.command('wait', pid, int(timeout * 1000), timeout=timeout + 30)['code']
