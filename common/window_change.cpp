@@ -580,8 +580,8 @@ void FreeTableWithoutHelpers()
 
 void StartWindowChanges()
 {
-    // Set up at the first start only: the host's tests play a process start
-    // many times in one process, with the lock in use between them.
+    // Set up once per process, by its first start: the host's stand-in plays
+    // many starts of a program in one process.
     if (!gLockSetUp) {
         InitializeCriticalSection(&gLock);
         gLockSetUp = true;
