@@ -9,7 +9,14 @@
 #include "target_names.h"
 #include "window_change.h"
 
-BYTE generalRate = 100;
+namespace {
+
+// A pass every second, where no valid rate is stored.
+constexpr BYTE kDefaultRate = 100;
+
+}  // namespace
+
+BYTE generalRate = kDefaultRate;
 OpacityPercent generalPercent = 100;
 
 namespace {
@@ -109,18 +116,28 @@ void RunPass()
 
 }  // namespace
 
+namespace {
+
+// True when the switch is on and the percent valid. An absent or invalid rate
+// is the pause of one second; it is read before the percent.
+bool ReadGeneralValues(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName, LPCWSTR rateName)
+{
+    TextHolder text;
+    if (ReadSettingSwitch(key, switchName, text) != StoredSwitch::On)
+        return false;
+    BYTE rate = 0;
+    generalRate = ReadSettingPercent(key, rateName, text, &rate) == StoredPercent::Valid
+                      ? rate
+                      : kDefaultRate;
+    return ReadSettingPercent(key, percentName, text, &generalPercent) == StoredPercent::Valid;
+}
+
+}  // namespace
+
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName)
 {
-    TextHolder text;
-    if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
-        return false;
-    // Optional, and read before the percent: an absent or invalid rate keeps
-    // the pause of one second.
-    BYTE rate = 0;
-    if (ReadStoredPercent(key, rateName, text, &rate) == StoredPercent::Valid)
-        generalRate = rate;
-    if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
+    if (!ReadGeneralValues(key, switchName, percentName, rateName))
         return false;
 
     // The one-shot start has just given the shell windows found here their
@@ -132,6 +149,11 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     for (;;) {
         RunPass();
         if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
+            return true;
+        // Policy changed during the pause: the passes go on with its values,
+        // or end where the switch is off now or the percent gone.
+        if (TakeSettingsChange() &&
+            !ReadGeneralValues(key, switchName, percentName, rateName))
             return true;
         ApplyTargetsToNewShellWindows(targets, targetCount);
     }

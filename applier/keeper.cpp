@@ -5,6 +5,7 @@
 #include "shell_windows.h"
 #include "stored_settings.h"
 #include "target_names.h"
+#include "text.h"
 #include "window_change.h"
 
 HWND gKeeperWindow = nullptr;
@@ -34,7 +35,10 @@ UINT gTaskbarCreated = 0;
 // Noted by the window procedure, acted on by the loop.
 KeeperState gState = KeeperState::Running;
 bool gRestarted = false;
+bool gPolicyChanged = false;
 bool gRetryDue = false;
+// Set by the answer to a policy change, taken by the all-windows pass.
+bool gSettingsChanged = false;
 
 // The targets looked for again while the retry timer runs; 0 while it does not.
 unsigned gMissing = 0;
@@ -52,6 +56,13 @@ LRESULT CALLBACK KeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     switch (message) {
+    case WM_SETTINGCHANGE:
+        // Windows' policy client broadcasts "Policy" after it has written the
+        // policy keys anew; the other texts name other settings.
+        if (lParam != 0 &&
+            SameTextIgnoringCase(reinterpret_cast<LPCWSTR>(lParam), kPolicyChangeText))
+            gPolicyChanged = true;
+        return 0;
     case WM_TIMER:
         gRetryDue = true;
         return 0;
@@ -132,16 +143,26 @@ void TryMissingAgain()
 }
 
 // A running keeper reads the store only now, so it follows what the settings
-// program stored last.
+// program stored last and what policy sets now.
 void AnswerRestart()
 {
     gRestarted = false;
     TextHolder text;
-    if (ReadStoredSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On) {
+    if (ReadSettingSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On) {
         gState = KeeperState::Ending;
         return;
     }
     RetryMissingTargets(ApplyTargets(kBothTargets));
+}
+
+// Policy that changed is answered as a restart: "Keep_Enable" off ends the
+// keeper, a target switched off now is left as it is, and the all-windows
+// pass takes its values anew before its next pass.
+void AnswerPolicyChange()
+{
+    gPolicyChanged = false;
+    gSettingsChanged = true;
+    AnswerRestart();
 }
 
 // Runs the messages that wait, then acts on what they noted, until nothing is
@@ -157,6 +178,8 @@ bool ServeMessages()
             return false;
         if (gRestarted)
             AnswerRestart();
+        else if (gPolicyChanged)
+            AnswerPolicyChange();
         else if (gRetryDue)
             TryMissingAgain();
         else
@@ -199,7 +222,7 @@ bool WaitServing(DWORD milliseconds)
 bool StartKeeper()
 {
     TextHolder text;
-    if (ReadStoredSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On ||
+    if (ReadSettingSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On ||
         !TakeKeeperObject())
         return false;
     if (!OpenKeeperWindow()) {
@@ -208,6 +231,8 @@ bool StartKeeper()
     }
     gState = KeeperState::Running;
     gRestarted = false;
+    gPolicyChanged = false;
+    gSettingsChanged = false;
     gRetryDue = false;
     gMissing = 0;
     return true;
@@ -231,6 +256,13 @@ bool PauseBetweenPasses(DWORD milliseconds)
         return true;
     }
     return WaitServing(milliseconds);
+}
+
+bool TakeSettingsChange()
+{
+    const bool changed = gSettingsChanged;
+    gSettingsChanged = false;
+    return changed;
 }
 
 bool KeepUntilEnd()

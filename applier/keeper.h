@@ -1,6 +1,7 @@
 // The keeper: with "Keep_Enable" on, the applier stays after its application
 // for the rest of the session and gives the taskbar and the start menu their
-// stored values again whenever the shell starts again. One per session.
+// stored values again whenever the shell starts again, and the values that
+// policy sets whenever Windows has written them anew. One per session.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,10 @@ void RetryMissingTargets(unsigned targets);
 // keeper; with it, a wait for messages, answered as they come, that ends when
 // the pause is over. False, at once, once the keeper is to end.
 bool PauseBetweenPasses(DWORD milliseconds);
+
+// True once after the keeper has answered a policy change, for the
+// all-windows pass to read its values anew.
+bool TakeSettingsChange();
 
 // Serves the shell's restarts until the keeper is to end, then closes the
 // keeper's window and object. False when the session ends, where Windows may

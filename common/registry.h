@@ -20,8 +20,8 @@ enum class RegStatus : unsigned char {
 // Characters that a read's first buffer takes when the caller gives size 0.
 constexpr DWORD kDefaultReadChars = 31;
 
-// 0 when the value exists, whatever its type.
-RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName);
+// 0 when the value exists, whatever its type; then `type`, where given, holds it.
+RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* type = nullptr);
 
 // `size` goes in as characters (0: kDefaultReadChars) and comes back as the bytes
 // delivered. On Success the holder holds the value's text, which always ends

@@ -20,12 +20,12 @@ LSTATUS QueryInto(HKEY key, LPCWSTR valueName, WCHAR* buffer, DWORD* size)
 
 }  // namespace
 
-RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName)
+RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* type)
 {
     ScopedKey key;
     if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, key.Out()) != ERROR_SUCCESS)
         return RegStatus::OpenFailed;
-    if (RegQueryValueExW(key.Get(), valueName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key.Get(), valueName, nullptr, type, nullptr, nullptr) != ERROR_SUCCESS)
         return RegStatus::ValueAbsent;
     return RegStatus::Success;
 }

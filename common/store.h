@@ -21,6 +21,10 @@ inline HKEY HiveRoot(Hive hive)
 // or its key is absent the holder is not touched.
 bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder);
 
+// ReadStoredText of a REG_SZ value only: a value of any other type counts as
+// absent, and the holder is not touched.
+bool ReadStoredString(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder);
+
 // Stores `text` with its terminator as a REG_SZ value, creating missing keys.
 bool WriteStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, LPCWSTR text);
 

@@ -150,8 +150,11 @@ using namespace sim::detail;
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
-    if (EnterCounted("RegOpenKeyExW"))
+    if (EnterCounted("RegOpenKeyExW")) {
+        const LockedState state;
+        state->refusedKey = subKey != nullptr ? sim::Narrow(subKey) : std::string();
         return ERROR_ACCESS_DENIED;
+    }
     const LockedState state;
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
@@ -327,6 +330,12 @@ std::vector<std::string> MalformedWrites()
 {
     const LockedState state;
     return state->malformedWrites;
+}
+
+std::string RefusedKey()
+{
+    const LockedState state;
+    return state->refusedKey;
 }
 
 }  // namespace sim

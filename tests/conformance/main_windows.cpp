@@ -26,6 +26,7 @@ int main()
     RunJudgementConformance();
     RunPercentTextRangeConformance();
     RunStoreConformance();
+    RunSettingReadingConformance();
     RunOpacityConformance();
     RunWindowConformance();
     std::printf("conformance: %d passed, %d failed\n", gPassed, gFailed);
