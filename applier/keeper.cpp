@@ -5,7 +5,6 @@
 #include "shell_windows.h"
 #include "stored_settings.h"
 #include "target_names.h"
-#include "text.h"
 #include "window_change.h"
 
 HWND gKeeperWindow = nullptr;
@@ -57,10 +56,7 @@ LRESULT CALLBACK KeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     switch (message) {
     case WM_SETTINGCHANGE:
-        // Windows' policy client broadcasts "Policy" after it has written the
-        // policy keys anew; the other texts name other settings.
-        if (lParam != 0 &&
-            SameTextIgnoringCase(reinterpret_cast<LPCWSTR>(lParam), kPolicyChangeText))
+        if (IsPolicyChange(lParam))
             gPolicyChanged = true;
         return 0;
     case WM_TIMER:

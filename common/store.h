@@ -29,3 +29,13 @@ bool ReadStoredString(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& 
 bool WriteStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, LPCWSTR text);
 
 bool RemoveStoredValue(Hive hive, LPCWSTR subkey, LPCWSTR valueName);
+
+// What lies at `index` among the values under `subkey`, counted from 0.
+enum class ListedValue : unsigned char {
+    Found,    // its name, shorter than `nameUnits` characters, in `name`; its type in `type`
+    Skipped,  // a longer name
+    End,      // past the last value; no such key; or the listing failed
+};
+
+ListedValue ListStoredValue(Hive hive, LPCWSTR subkey, DWORD index, WCHAR* name,
+                            DWORD nameUnits, DWORD* type);

@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "resource.h"
 #include "shell_restart.h"
+#include "shell_windows.h"
 #include "ui_language.h"
 
 ControlHandles gControls;
@@ -101,6 +102,12 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         return RouteCommand(wParam) ? TRUE : FALSE;
     case WM_HSCROLL:
         RouteHorizontalScroll(wParam, lParam);
+        return TRUE;
+    case WM_SETTINGCHANGE:
+        // Windows' policy client broadcasts "Policy" once it has written the
+        // policy keys anew; nobody looks at the answer of a broadcast.
+        if (IsPolicyChange(lParam))
+            (void)ReloadPolicySettings();
         return TRUE;
     default:
         // A registered message has no number before run time, so no case of its own.

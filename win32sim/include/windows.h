@@ -78,6 +78,7 @@ typedef INT_PTR (*FARPROC)();
 #define ERROR_MORE_DATA 234L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_BAD_PATHNAME 161L
+#define ERROR_NO_MORE_ITEMS 259L
 
 // ---- KERNEL32
 struct OSVERSIONINFOA {
@@ -177,6 +178,9 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR
 LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
                               const BYTE* data, DWORD dataSize);
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName);
+// Names and types only: asking for the data is not modelled.
+LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameUnits,
+                             LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
 LSTATUS WINAPI RegCloseKey(HKEY key);
 
 // ---- USER32: windows
