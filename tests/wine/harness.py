@@ -396,6 +396,12 @@ class Fixture:
         sends it: the call waits for none of them."""
         self.command('broadcast', message_name)
 
+    def setting_change(self, text):
+        """WM_SETTINGCHANGE with `text` to every top-level window, as Windows'
+        policy client sends "Policy"; back once each has answered or a few
+        seconds have passed."""
+        self.command('settingchange', text, timeout=60)
+
     # registry
     def reg_set(self, root, key, name, text):
         self.command('regset', root, key, name, text)
