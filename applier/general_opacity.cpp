@@ -118,17 +118,20 @@ void RunPass()
 
 namespace {
 
-// True when the switch is on and the percent valid. An absent or invalid rate
-// is the pause of one second; it is read before the percent.
+// True when the switch is on and the percent valid. Optional, and read before
+// the percent: an absent or invalid rate is the pause of one second. A rate of
+// another type than text (a DWORD of 0 set by hand, meant as a single pass)
+// makes no pass rather than passes every second without end.
 bool ReadGeneralValues(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName, LPCWSTR rateName)
 {
     TextHolder text;
     if (ReadSettingSwitch(key, switchName, text) != StoredSwitch::On)
         return false;
     BYTE rate = 0;
-    generalRate = ReadSettingPercent(key, rateName, text, &rate) == StoredPercent::Valid
-                      ? rate
-                      : kDefaultRate;
+    const StoredPercent storedRate = ReadSettingPercent(key, rateName, text, &rate);
+    if (storedRate == StoredPercent::OtherType)
+        return false;
+    generalRate = storedRate == StoredPercent::Valid ? rate : kDefaultRate;
     return ReadSettingPercent(key, percentName, text, &generalPercent) == StoredPercent::Valid;
 }
 

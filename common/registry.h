@@ -20,15 +20,16 @@ enum class RegStatus : unsigned char {
 // Characters that a read's first buffer takes when the caller gives size 0.
 constexpr DWORD kDefaultReadChars = 31;
 
-// 0 when the value exists, whatever its type; then `type`, where given, holds it.
-RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* type = nullptr);
+// 0 when the value exists, whatever its type.
+RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName);
 
 // `size` goes in as characters (0: kDefaultReadChars) and comes back as the bytes
-// delivered. On Success the holder holds the value's text, which always ends
-// within its buffer: a value stored without terminator gets one, and an odd last
-// byte is dropped.
+// delivered. On Success the holder holds the value's bytes as text, which always
+// ends within its buffer: a value stored without terminator gets one, and an odd
+// last byte is dropped. `type`, where given, then holds the type of the value
+// that the bytes came from, which the caller judges.
 RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* size,
-                        TextHolder& holder);
+                        TextHolder& holder, DWORD* type);
 
 // `size` goes in as characters (0: the length of `text`) and comes back as the
 // bytes written, terminator included.

@@ -4,28 +4,35 @@
 
 namespace {
 
-// `type` null: any type is read as text.
-bool ReadText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder, DWORD* type)
+bool IsTaken(DWORD type, TextTypes types)
 {
-    const HKEY root = HiveRoot(hive);
-    if (RegProbeValue(root, subkey, valueName, type) != RegStatus::Success ||
-        (type != nullptr && *type != REG_SZ))
-        return false;
-    DWORD size = 0;
-    if (RegReadString(root, subkey, valueName, &size, holder) != RegStatus::Success)
-        return false;
-    return !holder.Empty();
+    return type == REG_SZ || (type == REG_EXPAND_SZ && types == TextTypes::StringOrExpandable);
 }
 
 }  // namespace
 
-bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder)
+StoredValue ReadStoredValue(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextTypes types,
+                            TextHolder& holder)
 {
-    return ReadText(hive, subkey, valueName, holder, nullptr);
+    const HKEY root = HiveRoot(hive);
+    if (RegProbeValue(root, subkey, valueName) != RegStatus::Success)
+        return StoredValue::Absent;
+    DWORD size = 0;
+    DWORD type = REG_NONE;
+    if (RegReadString(root, subkey, valueName, &size, holder, &type) != RegStatus::Success ||
+        holder.Empty())
+        return StoredValue::Absent;
+    // A number's bytes read as text are another number: a DWORD of 50 would
+    // be the text "2".
+    if (!IsTaken(type, types)) {
+        holder.Release();
+        return StoredValue::OtherType;
+    }
+    return StoredValue::Text;
 }
 
-bool ReadStoredString(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder)
+bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& holder)
 {
-    DWORD type = REG_NONE;
-    return ReadText(hive, subkey, valueName, holder, &type);
+    return ReadStoredValue(hive, subkey, valueName, TextTypes::String, holder) ==
+           StoredValue::Text;
 }

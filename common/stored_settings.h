@@ -1,6 +1,6 @@
 // Reading a stored switch and a stored percentage, as both programs judge
-// them: the user's own, an administrator's policy, and the two together. The holder is the caller's working buffer; it is empty
-// again when these return. Only the store's read side is used, so that the
+// them: the user's own, an administrator's policy, and the two together. The
+// holder is the caller's working buffer; it is empty again when these return. Only the store's read side is used, so that the
 // applier links no registry write.
 #pragma once
 
@@ -8,9 +8,10 @@
 
 #include <windows.h>
 
+// A value of another type than a string value is there, and not acceptable.
 enum class StoredSwitch : unsigned char {
     Absent,
-    Off,  // any text but "True"
+    Off,  // any text but "True", or a value of another type
     On,   // "True", letter case ignored
 };
 
@@ -18,6 +19,7 @@ enum class StoredPercent : unsigned char {
     Absent,
     Invalid,  // present, but not 1 to 3 digits of a value up to 100
     Valid,
+    OtherType,  // present, but not a string value: not acceptable either
 };
 
 StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text);

@@ -11,22 +11,21 @@ constexpr DWORD kNameUnits = 16;
 
 constexpr Hive kListHives[] = {Hive::Machine, Hive::User};
 
-// The shell starts every text entry, expandable ones with their environment
-// strings expanded, which the readings do too.
+// The shell starts every string entry, and expandable ones with their
+// environment strings expanded, which the readings do too.
 Answer ListNamesFile(Hive hive, LPCWSTR applierPath)
 {
     WCHAR name[kNameUnits];
     for (DWORD index = 0;; ++index) {
-        DWORD type = REG_NONE;
-        const ListedValue listed = ListStoredValue(hive, kPolicyRunKey, index, name, kNameUnits,
-                                                   &type);
+        const ListedValue listed =
+            ListStoredValue(hive, kPolicyRunKey, index, name, kNameUnits);
         if (listed == ListedValue::End)
             return Answer::No;
-        if (listed == ListedValue::Skipped || (type != REG_SZ && type != REG_EXPAND_SZ))
-            continue;
         TextHolder entry;
-        if (!ReadStoredText(hive, kPolicyRunKey, name, entry))
-            continue;  // gone meanwhile
+        if (listed == ListedValue::Skipped ||
+            ReadStoredValue(hive, kPolicyRunKey, name, TextTypes::StringOrExpandable, entry) !=
+                StoredValue::Text)
+            continue;
         const Answer named = EntryNamesFile(entry.Text(), applierPath);
         if (named != Answer::No)
             return named;
