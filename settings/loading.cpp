@@ -206,6 +206,14 @@ bool LoadAutoStart(TextHolder& text)
     return ShowAutoStartState(folder ? path.Text() : nullptr, applierThere, text);
 }
 
+// The notice row stays empty where nothing is the administrator's: the
+// dialog is as tall either way.
+void ShowPolicyNotice()
+{
+    (void)ShowWindow(gControls.policyNotice,
+                     AnyPolicySet() || gAutoStartByPolicy ? SW_SHOW : SW_HIDE);
+}
+
 }  // namespace
 
 bool LoadSettingsIntoDialog()
@@ -232,7 +240,9 @@ bool LoadSettingsIntoDialog()
     (void)SetKeepEnable(false);
     EnableKeepBox();
 
-    return LoadAutoStart(text);
+    const bool loaded = LoadAutoStart(text);
+    ShowPolicyNotice();
+    return loaded;
 }
 
 bool ReloadPolicySettings()
@@ -259,5 +269,8 @@ bool ReloadPolicySettings()
     const Answer built = FindApplier(path, &applierThere);
     if (built == Answer::OutOfMemory)
         return false;
-    return ShowAutoStartState(built == Answer::Yes ? path.Text() : nullptr, applierThere, text);
+    const bool shown =
+        ShowAutoStartState(built == Answer::Yes ? path.Text() : nullptr, applierThere, text);
+    ShowPolicyNotice();
+    return shown;
 }

@@ -28,6 +28,7 @@ const ControlLookup kControlLookups[kControlCount] = {
     {IDC_RECOMMENDED, &ControlHandles::recommended},
     {IDC_RESTORE_ALL, &ControlHandles::restoreAll},
     {IDC_KEEP_ENABLE, &ControlHandles::keepEnable},
+    {IDC_POLICY_NOTICE, &ControlHandles::policyNotice},
 };
 
 namespace {

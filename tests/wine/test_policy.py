@@ -118,11 +118,13 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
             'start menu box': (app.checked(names.IDC_STARTMENU_ENABLE),
                                app.enabled(names.IDC_STARTMENU_ENABLE)),
             'keep box': (app.checked(names.IDC_KEEP_ENABLE), app.enabled(names.IDC_KEEP_ENABLE)),
+            'notice': (app.visible(names.IDC_POLICY_NOTICE), app.text(names.IDC_POLICY_NOTICE)),
         }
         self.assertEqual(shown, {'taskbar box': (True, False),
                                  'taskbar slider': (40, False, '40%'),
                                  'start menu box': (False, False),
-                                 'keep box': (False, False)})
+                                 'keep box': (False, False),
+                                 'notice': (True, '部分设置由系统管理员管理')})
         self.assertEqual(self.own_values(), OWN)
         for button in (names.IDC_APPLY_NOW, names.IDC_RECOMMENDED, names.IDC_RESTORE_ALL):
             with self.subTest(button=button):

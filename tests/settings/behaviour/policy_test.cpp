@@ -111,41 +111,42 @@ struct LoadCase {
     Seeds seeds;
     Shown shown;
     const char* byPolicy;  // TE, TP, SE, SP, KE: the values that policy sets
+    bool notice;           // of the administrator, at the dialog's foot
 };
 
 const LoadCase kLoadCases[] = {
     {__LINE__,
      {{Where::MachinePolicy, L"Taskbar_Enable", L"False"}, {Where::Own, L"Taskbar_Enable", L"True"},
       {Where::Own, L"Taskbar_Percents", L"40"}},
-     {false, 40, true, 75, true}, "TE"},
+     {false, 40, true, 75, true}, "TE", true},
     {__LINE__,
      {{Where::UserPolicy, L"Taskbar_Percents", L"30"}, {Where::Own, L"Taskbar_Percents", L"abc"}},
-     {true, 30, true, 75, true}, "TP"},
+     {true, 30, true, 75, true}, "TP", true},
     {__LINE__,
      {{Where::MachinePolicy, L"Taskbar_Percents", L"50"},
       {Where::UserPolicy, L"Taskbar_Percents", L"20"}},
-     {true, 50, true, 75, true}, "TP"},
+     {true, 50, true, 75, true}, "TP", true},
     {__LINE__,
      {{Where::MachinePolicy, L"Taskbar_Percents", L"150"},
       {Where::UserPolicy, L"Taskbar_Percents", L"20"}},
-     {true, 20, true, 75, true}, "TP"},
+     {true, 20, true, 75, true}, "TP", true},
     {__LINE__,
      {{Where::MachinePolicy, L"StartMenu_Enable", L"TRUE"},
       {Where::MachinePolicy, L"StartMenu_Percents", L"90"},
       {Where::Own, L"StartMenu_Enable", L"False"}, {Where::Own, L"StartMenu_Percents", L"10"}},
-     {true, 70, true, 90, true}, "SE SP"},
+     {true, 70, true, 90, true}, "SE SP", true},
     {__LINE__, {{Where::MachinePolicy, L"Keep_Enable", L"false"}},
-     {true, 70, true, 75, false}, "KE"},
+     {true, 70, true, 75, false}, "KE", true},
     // Texts that their kind does not take set nothing.
     {__LINE__,
      {{Where::UserPolicy, L"Keep_Enable", L"1"}, {Where::MachinePolicy, L"Taskbar_Enable", L""},
       {Where::Own, L"Keep_Enable", L"False"}},
-     {true, 70, true, 75, false}, ""},
+     {true, 70, true, 75, false}, "", false},
     // Real-time mode is no policy; the all-windows values have no control.
     {__LINE__,
      {{Where::MachinePolicy, L"RealTime_Enable", L"True"},
       {Where::MachinePolicy, L"General_Enable", L"True"}},
-     {true, 70, true, 75, true}, ""},
+     {true, 70, true, 75, true}, "", true},
 };
 
 class PolicyTest : public SettingsDialogTest {
@@ -166,6 +167,7 @@ TEST_F(PolicyTest, PolicysValuesAreShownGreyedAndTheUsersOwnStayAsTheyWere)
         }));
         ExpectShown(c.shown);
         ExpectGreyed(c.shown, c.byPolicy);
+        EXPECT_EQ(Visible(gControls.policyNotice), c.notice);
         EXPECT_EQ(gSettings.realTimeEnabled, 0);
         // A value that policy sets is neither written in its normal form nor
         // added where the user had none; the others are, as ever.
@@ -308,10 +310,12 @@ TEST_F(PolicyTest, ThePolicyBroadcastIsAnsweredByReadingAgainWritingNothing)
     SendPolicyChange(dialog_, nullptr);
     ExpectShown({true, 60, true, 75, true});
     ExpectGreyed({true, 60, true, 75, true}, "");
+    EXPECT_FALSE(Visible(gControls.policyNotice));
 
     SendPolicyChange(dialog_, L"Policy");
     ExpectShown({true, 30, false, 75, false});
     ExpectGreyed({true, 30, false, 75, false}, "TP SE KE");
+    EXPECT_TRUE(Visible(gControls.policyNotice));
     EXPECT_FALSE(WroteToTheRegistry());
     EXPECT_EQ(OwnValues(), own);
 
@@ -321,6 +325,7 @@ TEST_F(PolicyTest, ThePolicyBroadcastIsAnsweredByReadingAgainWritingNothing)
     SendPolicyChange(dialog_, L"Policy");
     ExpectShown({true, 60, true, 75, true});
     ExpectGreyed({true, 60, true, 75, true}, "");
+    EXPECT_FALSE(Visible(gControls.policyNotice));
     EXPECT_FALSE(WroteToTheRegistry());
     EXPECT_EQ(OwnValues(), own);
     // Nothing applied either: that is the staying applier's work.
@@ -359,6 +364,7 @@ TEST_F(PolicyTest, WindowsPolicyRunListTicksAndGreysTheLogOnBoxAndIsNeverWritten
         }));
         EXPECT_EQ(Checked(gControls.autoStartEnable), c.byPolicy);
         EXPECT_EQ(Enabled(gControls.autoStartEnable), !c.byPolicy);
+        EXPECT_EQ(Visible(gControls.policyNotice), c.byPolicy);
         Click(gControls.autoStartEnable);
         Click(gControls.autoStartEnable);
         // Mistvane's own entries follow the clicks only where the box is usable.
