@@ -681,6 +681,14 @@ class PlayedShell:
         if announce:
             self.fixture.broadcast(TASKBAR_CREATED)
 
+    def alphas(self):
+        """The alpha of the taskbar and of the start menu, None where not layered."""
+        result = []
+        for hwnd in (self.tray, self.start_menu):
+            state = self.fixture.state(hwnd)
+            result.append(state['alpha'] if state['layered'] else None)
+        return tuple(result)
+
 
 class SessionTestCase(unittest.TestCase):
     """Cases that share one session, named by SESSION_NAME: cls.session and its

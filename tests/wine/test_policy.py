@@ -82,13 +82,6 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
                 self.fixture.reg_set(HIVES[cls], names.POLICY_KEY, name, text)
         return written[0]
 
-    def alphas(self):
-        result = []
-        for hwnd in (self.tray, self.start_menu):
-            state = self.fixture.state(hwnd)
-            result.append(state['alpha'] if state['layered'] else None)
-        return tuple(result)
-
     def own_values(self):
         return {name: self.fixture.reg_get('HKCU', names.SETTINGS_KEY, name) for name in OWN}
 
