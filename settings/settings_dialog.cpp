@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "shell_restart.h"
 #include "shell_windows.h"
+#include "single_dialog.h"
 #include "ui_language.h"
 
 ControlHandles gControls;
@@ -83,6 +84,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_DESTROY:
         gSettingsDialog = nullptr;
+        ReleaseTheDialog();
         PostQuitMessage(0);
         return TRUE;
     case WM_CLOSE:
@@ -90,6 +92,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         return TRUE;
     case WM_INITDIALOG:
         gSettingsDialog = dialog;
+        PublishTheDialog(dialog);
         InitialiseDialog(dialog);
         return TRUE;
     case WM_COMMAND:

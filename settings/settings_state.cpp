@@ -102,7 +102,9 @@ bool SetKeepEnable(bool toggle)
 
 void EnableKeepBox()
 {
-    (void)EnableWindow(gControls.keepEnable, PolicySets(kKeepEnableValue) ? FALSE : TRUE);
+    (void)EnableWindow(gControls.keepEnable,
+                       gSettings.autoStartEnabled != 0 && !PolicySets(kKeepEnableValue) ? TRUE
+                                                                                     : FALSE);
 }
 
 bool CommitTargetPercent(const Target& target, bool fromSlider)

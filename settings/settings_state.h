@@ -40,14 +40,16 @@ bool SetStartMenuEnable(bool toggle);
 bool SetRealTimeEnable(bool toggle);
 // Stores and shows the flag only: the applier reads it at its next start.
 bool SetKeepEnable(bool toggle);
+// The one rule for whether the keep box can be used: only while the log-on
+// box is ticked, since only an applier started at log-on stays, and policy
+// does not set the keep switch.
+void EnableKeepBox();
 
 // Show the flags as they are, storing nothing: the target's check mark and
 // its slider, label and percentage (usable while it is switched on and policy
 // does not set its percentage), and the keep box's mark.
 void ShowTargetEnable(const Target& target);
 void ShowKeepEnable();
-// The one rule for whether the keep box can be used: not while policy sets it.
-void EnableKeepBox();
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
 // to the worker in real-time mode; false: applied at once, the answer then the

@@ -29,6 +29,7 @@ int main()
     RunSettingReadingConformance();
     RunOpacityConformance();
     RunWindowConformance();
+    RunNamedObjectConformance();
     std::printf("conformance: %d passed, %d failed\n", gPassed, gFailed);
     std::fflush(stdout);
     return gFailed;

@@ -97,6 +97,8 @@ void ExpectGreyed(const Shown& shown, const char* byPolicy)
     const auto has = [&](const char* code) { return set.find(code) != std::string::npos; };
     EXPECT_EQ(Enabled(gControls.taskbarEnable), !has("TE"));
     EXPECT_EQ(Enabled(gControls.startMenuEnable), !has("SE"));
+    // The keep box also waits for the log-on box, which the cases tick.
+    EXPECT_TRUE(Checked(gControls.autoStartEnable));
     EXPECT_EQ(Enabled(gControls.keepEnable), !has("KE"));
     for (HWND control : {gControls.taskbarLabel, gControls.taskbarSlider,
                          gControls.taskbarPercent})
@@ -104,6 +106,14 @@ void ExpectGreyed(const Shown& shown, const char* byPolicy)
     for (HWND control : {gControls.startMenuLabel, gControls.startMenuSlider,
                          gControls.startMenuPercent})
         EXPECT_EQ(Enabled(control), shown.startMenuOn && !has("SP"));
+}
+
+// The applier beside the program, started at log-on by the machine's entry.
+void TickLogOn()
+{
+    PlaceProgramIn(u"C:\\Tools");
+    sim::AddFile(L"C:\\Tools\\Deriza.exe");
+    sim::SetString(HKEY_LOCAL_MACHINE, kRunKey, kAutoStartValue, L"\"C:\\Tools\\Deriza.exe\"");
 }
 
 struct LoadCase {
@@ -162,6 +172,7 @@ TEST_F(PolicyTest, PolicysValuesAreShownGreyedAndTheUsersOwnStayAsTheyWere)
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
         std::vector<std::string> own;
         ASSERT_TRUE(Reopen([&] {
+            TickLogOn();
             Put(c.seeds);
             own = OwnValues();
         }));
@@ -299,6 +310,7 @@ TEST_F(PolicyTest, ThePolicyBroadcastIsAnsweredByReadingAgainWritingNothing)
     Store(L"Taskbar_Enable", L"True");
     Store(L"Taskbar_Percents", L"60");
     Store(L"Keep_Enable", L"True");
+    TickLogOn();
     ASSERT_TRUE(Open());
     const std::vector<std::string> own = OwnValues();
 
@@ -365,6 +377,8 @@ TEST_F(PolicyTest, WindowsPolicyRunListTicksAndGreysTheLogOnBoxAndIsNeverWritten
         EXPECT_EQ(Checked(gControls.autoStartEnable), c.byPolicy);
         EXPECT_EQ(Enabled(gControls.autoStartEnable), !c.byPolicy);
         EXPECT_EQ(Visible(gControls.policyNotice), c.byPolicy);
+        // The keep box follows the log-on box, ticked by policy or not.
+        EXPECT_EQ(Enabled(gControls.keepEnable), c.byPolicy);
         Click(gControls.autoStartEnable);
         Click(gControls.autoStartEnable);
         // Mistvane's own entries follow the clicks only where the box is usable.
