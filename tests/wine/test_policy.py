@@ -21,6 +21,9 @@ import mistvane as mv  # noqa: E402
 import names  # noqa: E402
 
 HIVES = {'MACHINE': 'HKLM', 'USER': 'HKCU'}
+VK_TAB = 0x09
+VK_MENU = 0x12  # Alt
+VK_RIGHT = 0x27
 # The user's own settings, which policy is to win over.
 OWN = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '90',
        names.STARTMENU_ENABLE: 'True', names.STARTMENU_PERCENTS: '90',
@@ -82,6 +85,12 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
                 self.fixture.reg_set(HIVES[cls], names.POLICY_KEY, name, text)
         return written[0]
 
+    def alt(self, letter):
+        """An access key: Alt held while the letter's key is pressed."""
+        self.fixture.key(VK_MENU, 'down')
+        self.fixture.key(ord(letter))
+        self.fixture.key(VK_MENU, 'up')
+
     def own_values(self):
         return {name: self.fixture.reg_get('HKCU', names.SETTINGS_KEY, name) for name in OWN}
 
@@ -119,6 +128,29 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
                                  'keep box': (False, False),
                                  'notice': (True, '部分设置由系统管理员管理')})
         self.assertEqual(self.own_values(), OWN)
+
+        # Keys: the greyed boxes' access keys, the taskbar slider's label's and
+        # a round of Tab with arrows change nothing. Alt+R then ticks real
+        # time, which policy does not set: once it shows, the keys before it
+        # have been taken.
+        self.fixture.foreground(app.hwnd)
+        for letter in ('T', 'M', 'E', 'O'):
+            self.alt(letter)
+            self.fixture.key(VK_RIGHT)
+        for _ in range(len(app.ids)):
+            self.fixture.key(VK_TAB)
+            self.fixture.key(VK_RIGHT)
+        self.alt('R')
+        self.assertTrue(self.session.wait_for(lambda: app.checked(names.IDC_REALTIME_ENABLE), 5))
+        self.assertEqual(app.position(names.IDC_TASKBAR_SLIDER), 40)
+        self.assertEqual([app.checked(i) for i in (names.IDC_TASKBAR_ENABLE,
+                                                  names.IDC_STARTMENU_ENABLE,
+                                                  names.IDC_KEEP_ENABLE)], [True, False, False])
+        self.assertEqual(self.own_values(), OWN)
+        self.alt('R')
+        self.assertTrue(self.session.wait_for(
+            lambda: not app.checked(names.IDC_REALTIME_ENABLE), 5))
+
         for button in (names.IDC_APPLY_NOW, names.IDC_RECOMMENDED, names.IDC_RESTORE_ALL):
             with self.subTest(button=button):
                 app.click(button)
