@@ -2,6 +2,7 @@
 
 #include "applier.h"
 #include "keeper_window.h"
+#include "shell_targets.h"
 #include "shell_windows.h"
 #include "stored_settings.h"
 #include "target_names.h"
@@ -14,13 +15,6 @@ namespace {
 // An object of the session's own namespace, so that each session has a keeper
 // of its own; Windows 2000 without Terminal Services ignores the prefix.
 constexpr WCHAR kKeeperObjectName[] = L"Local\\HazeOverdeckKeeper";
-
-// A new shell may make its start menu after its broadcast, and at log-on its
-// taskbar after the applier's start: a missing window is looked for again
-// every half second for ten seconds.
-constexpr UINT kRetryMilliseconds = 500;
-constexpr int kRetries = 20;
-constexpr UINT_PTR kRetryTimer = 1;
 
 enum class KeeperState : BYTE {
     Running,
@@ -35,13 +29,8 @@ UINT gTaskbarCreated = 0;
 KeeperState gState = KeeperState::Running;
 bool gRestarted = false;
 bool gPolicyChanged = false;
-bool gRetryDue = false;
 // Set by the answer to a policy change, taken by the all-windows pass.
 bool gSettingsChanged = false;
-
-// The targets looked for again while the retry timer runs; 0 while it does not.
-unsigned gMissing = 0;
-int gRetriesLeft = 0;
 
 // Only notes what came: the shell's broadcast can arrive as a sent message
 // while a change of a window waits, where the primitive must not be entered
@@ -58,9 +47,6 @@ LRESULT CALLBACK KeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETTINGCHANGE:
         if (IsPolicyChange(lParam))
             gPolicyChanged = true;
-        return 0;
-    case WM_TIMER:
-        gRetryDue = true;
         return 0;
     case WM_CLOSE:
         if (gState == KeeperState::Running)
@@ -117,27 +103,6 @@ bool OpenKeeperWindow()
     return gKeeperWindow != nullptr;
 }
 
-void StopRetries()
-{
-    if (gMissing != 0)
-        (void)KillTimer(gKeeperWindow, kRetryTimer);  // the own window's timer, running
-    gMissing = 0;
-}
-
-void TryMissingAgain()
-{
-    gRetryDue = false;
-    // A tick may still wait in the queue after the timer was stopped.
-    if (gMissing == 0)
-        return;
-    const unsigned missing = ApplyTargets(gMissing);
-    if (missing == 0 || --gRetriesLeft == 0) {
-        StopRetries();
-        return;
-    }
-    gMissing = missing;
-}
-
 // A running keeper reads the store only now, so it follows what the settings
 // program stored last and what policy sets now.
 void AnswerRestart()
@@ -148,7 +113,9 @@ void AnswerRestart()
         gState = KeeperState::Ending;
         return;
     }
-    RetryMissingTargets(ApplyTargets(kBothTargets));
+    // A new shell may make its start menu after its broadcast, or not look at
+    // its messages for a while after its start.
+    ApplyShellTargets();
 }
 
 // Policy that changed is answered as a restart: "Keep_Enable" off ends the
@@ -176,37 +143,30 @@ bool ServeMessages()
             AnswerRestart();
         else if (gPolicyChanged)
             AnswerPolicyChange();
-        else if (gRetryDue)
-            TryMissingAgain();
         else
             return true;
     }
 }
 
 // Waits at most `milliseconds` (INFINITE: until the keeper is to end), serving
-// what comes. False once the keeper is to end.
+// what comes and making the tries of the shell's targets as they come due.
+// False once the keeper is to end.
 bool WaitServing(DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
     for (;;) {
         if (!ServeMessages())
             return false;
-        DWORD left = INFINITE;
-        if (milliseconds != INFINITE) {
-            const DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= milliseconds)
-                return true;
-            left = milliseconds - elapsed;
-        } else {
+        const DWORD left = TryWithinPause(start, milliseconds);
+        if (left == 0)
+            return true;
+        if (left == INFINITE) {
             // Nothing to change until the next message: the changes handed
             // over are made, the helpers end, and what ended late counts.
             CountSuccesses(SettleWindowChanges());
         }
-        const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
-        if (woken == WAIT_TIMEOUT)
-            return true;
         // A wait without a handle fails only on a broken system: the loop cannot serve.
-        if (woken == WAIT_FAILED) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_FAILED) {
             gState = KeeperState::Ending;
             return false;
         }
@@ -229,26 +189,13 @@ bool StartKeeper()
     gRestarted = false;
     gPolicyChanged = false;
     gSettingsChanged = false;
-    gRetryDue = false;
-    gMissing = 0;
     return true;
-}
-
-void RetryMissingTargets(unsigned targets)
-{
-    // Set again, the timer starts its period anew.
-    if (targets != 0 && SetTimer(gKeeperWindow, kRetryTimer, kRetryMilliseconds, nullptr) != 0) {
-        gMissing = targets;
-        gRetriesLeft = kRetries;
-        return;
-    }
-    StopRetries();
 }
 
 bool PauseBetweenPasses(DWORD milliseconds)
 {
     if (gKeeperWindow == nullptr) {
-        Sleep(milliseconds);
+        PauseTrying(milliseconds);
         return true;
     }
     return WaitServing(milliseconds);
@@ -264,7 +211,6 @@ bool TakeSettingsChange()
 bool KeepUntilEnd()
 {
     (void)WaitServing(INFINITE);  // returns only once the keeper is to end
-    StopRetries();
     CloseKeeper();
     return gState != KeeperState::SessionEnding;
 }
