@@ -21,6 +21,7 @@ import mistvane as mv  # noqa: E402
 import names  # noqa: E402
 
 HIVES = {'MACHINE': 'HKLM', 'USER': 'HKCU'}
+ORDINARY_CLASS = 'HazeOrdinary'
 VK_TAB = 0x09
 VK_MENU = 0x12  # Alt
 VK_RIGHT = 0x27
@@ -65,17 +66,18 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
 
     # policy, as the editor writes it
     def policy(self, cls, switch, enabled, percent=None):
-        """Enables (each percent at `percent`) or disables the policy of the
-        class that sets `switch`, in every shipped language alike; the values
-        written."""
+        """Enables (each percent at `percent`, a number or a number by value
+        name) or disables the policy of the class that sets `switch`, in every
+        shipped language alike; the values written."""
         written = []
         for language, template in sorted(self.templates.items()):
             found = [p for _path, p in adm.policies(template, cls) if p['valuename'] == switch]
             self.assertEqual(len(found), 1, '%s %s %s' % (language, cls, switch))
             percents = {}
             for part in found[0]['parts'] if enabled else ():
-                self.assertTrue(part['min'] <= percent <= part['max'], part)
-                percents[part['valuename']] = percent
+                value = percent[part['valuename']] if isinstance(percent, dict) else percent
+                self.assertTrue(part['min'] <= value <= part['max'], part)
+                percents[part['valuename']] = value
             written.append(adm.settings(found[0], enabled, percents))
         self.assertEqual(written[0], written[1], 'the languages write different values')
         for name, text in written[0].items():
@@ -104,6 +106,36 @@ class PolicyUnderWine(harness.PlayedShell, harness.SessionTestCase):
         # The start menu, switched off by policy, is left alone.
         self.assertEqual(self.alphas(), (mv.alpha_for(40), None))
         self.assertEqual(self.own_values(), OWN)
+
+    def test_every_policy_enabled_and_disabled_in_either_class_reaches_deriza(self):
+        ordinary = self.fixture.create(ORDINARY_CLASS)[0]
+        self.addCleanup(self.fixture.destroy, ordinary)
+        for cls in HIVES:
+            with self.subTest(cls=cls):
+                self.start_afresh()
+                self.fixture.reset(ordinary)
+                self.policy(cls, names.TASKBAR_ENABLE, True, 40)
+                self.policy(cls, names.STARTMENU_ENABLE, True, 60)
+                self.policy(cls, names.KEEP_ENABLE, False)
+                self.policy(cls, names.GENERAL_ENABLE, True,
+                            {names.GENERAL_PERCENTS: 50, names.GENERAL_RATE: 0})
+                # Both targets, the windows of the single pass, the pass.
+                self.assertGreaterEqual(
+                    self.fixture.run(self.deriza, cwd=r'C:\Tools', timeout=60), 4)
+                self.assertEqual(self.alphas(), (mv.alpha_for(40), mv.alpha_for(60)))
+                self.assertEqual(mv.alpha(self.session, ordinary), mv.alpha_for(50))
+
+                # Disabled, each leaves its windows as they are.
+                for switch in (names.TASKBAR_ENABLE, names.STARTMENU_ENABLE,
+                               names.GENERAL_ENABLE):
+                    self.policy(cls, switch, False)
+                self.fixture.reset(ordinary)
+                self.end_shell()
+                self.start_shell()
+                self.assertEqual(self.fixture.run(self.deriza, cwd=r'C:\Tools', timeout=60), 0)
+                self.assertEqual(self.alphas(), (None, None))
+                self.assertIsNone(mv.alpha(self.session, ordinary))
+                self.assertEqual(self.own_values(), OWN)
 
     def test_mistvane_shows_policy_greyed_and_keeps_the_users_own_through_every_button(self):
         self.policy('MACHINE', names.TASKBAR_ENABLE, True, 40)
