@@ -82,10 +82,6 @@ void RunPass()
     CountSuccesses(SettleWindowChanges());
 }
 
-}  // namespace
-
-namespace {
-
 // True when the switch is on and the percent valid. Optional, and read before
 // the percent: an absent or invalid rate is the pause of one second. A rate of
 // another type than text (a DWORD of 0 set by hand, meant as a single pass)

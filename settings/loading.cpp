@@ -7,6 +7,7 @@
 #include "percent_text.h"
 #include "policy_run_list.h"
 #include "policy_state.h"
+#include "realtime_worker.h"
 #include "settings_state.h"
 #include "store.h"
 #include "stored_settings.h"
@@ -258,6 +259,9 @@ bool ReloadPolicySettings()
         if (target == &kStartMenuTarget && !StartMenuSupported())
             continue;
         (void)ReadTarget(*target, text);
+        // A target that policy switches off now is not the worker's to try.
+        if (target->enabled == 0)
+            EndWorkerTries(*target);
         ShowTarget(*target, percentBuffer);
     }
     ReadKeep(text);
