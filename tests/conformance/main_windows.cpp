@@ -29,6 +29,7 @@ int main()
     RunJudgementConformance();
     RunPercentTextRangeConformance();
     RunStoreConformance();
+    RunSettingReadingConformance();
     RunOpacityConformance();
     RunWindowConformance();
     RunNamedObjectConformance();

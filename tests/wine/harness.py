@@ -396,6 +396,12 @@ class Fixture:
         sends it: the call waits for none of them."""
         self.command('broadcast', message_name)
 
+    def setting_change(self, text):
+        """WM_SETTINGCHANGE with `text` to every top-level window, as Windows'
+        policy client sends "Policy"; back once each has answered or a few
+        seconds have passed."""
+        self.command('settingchange', text, timeout=60)
+
     # registry
     def reg_set(self, root, key, name, text):
         self.command('regset', root, key, name, text)
@@ -711,6 +717,14 @@ class PlayedShell:
         self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
         if announce:
             self.fixture.broadcast(TASKBAR_CREATED)
+
+    def alphas(self):
+        """The alpha of the taskbar and of the start menu, None where not layered."""
+        result = []
+        for hwnd in (self.tray, self.start_menu):
+            state = self.fixture.state(hwnd)
+            result.append(state['alpha'] if state['layered'] else None)
+        return tuple(result)
 
 
 class SessionTestCase(unittest.TestCase):
