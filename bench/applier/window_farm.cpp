@@ -8,8 +8,6 @@
 //   window_farm.exe WINDOWS THREADS SHOWN READY
 #include <windows.h>
 
-#include <cstdio>
-
 namespace {
 
 const WCHAR kClass[] = L"HazeBenchWindow";
@@ -35,16 +33,31 @@ DWORD WINAPI FarmThread(LPVOID parameter)
     return 0;
 }
 
+// The number at the start of the text, blanks before it skipped; the text is
+// moved past it. -1 where none stands there.
+int NextNumber(LPSTR& text)
+{
+    while (*text == ' ')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return -1;
+    int number = 0;
+    while (*text >= '0' && *text <= '9')
+        number = number * 10 + (*text++ - '0');
+    return number;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    int windows = 0;
-    int threads = 0;
-    int shown = 0;
-    char ready[MAX_PATH] = {};
-    if (std::sscanf(commandLine, "%d %d %d %259s", &windows, &threads, &shown, ready) != 4 ||
-        threads < 1 || threads > kMaxThreads || windows < threads)
+    const int windows = NextNumber(commandLine);
+    const int threads = NextNumber(commandLine);
+    const int shown = NextNumber(commandLine);
+    while (*commandLine == ' ')
+        ++commandLine;
+    const LPCSTR ready = commandLine;
+    if (shown < 0 || *ready == '\0' || threads < 1 || threads > kMaxThreads || windows < threads)
         return 1;
     if (shown != 0)
         gStyle |= WS_VISIBLE;
