@@ -44,22 +44,25 @@ TEST_F(OpacityTest, NoWindowCallsNothingButTheLookUps)
 
 TEST_F(OpacityTest, EntriesAreLookedUpOnceAtTheStartAndTheCallsComeInTheirOrder)
 {
-    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    (void)sim::CreateTopLevel(L"Shell_TrayWnd");
     sim::ClearCallLog();
     StartWindowChanges();
     EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"GetModuleHandleW", "GetProcAddress",
                                                         "GetModuleHandleW", "GetProcAddress"}));
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
-    EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
-    EXPECT_EQ(sim::CallLog(),
-              (std::vector<std::string>{
-                  "GetShellWindow", "FindWindowW", "FindWindowW", "IsWindow",
-                  // one call tells that the window is not layered with the alpha
-                  "GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
-                  "SetLayeredWindowAttributes",
-                  // the second call finds the window as it is to be, and sends it nothing
-                  "GetLayeredWindowAttributes"}));
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
+    const std::vector<std::string> lookUp = {"GetShellWindow", "FindWindowW", "FindWindowW",
+                                             "IsWindow"};
+    std::vector<std::string> expected = lookUp;
+    // one call tells that the window is not layered with the alpha
+    for (const char* call : {"GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
+                             "SetLayeredWindowAttributes"})
+        expected.push_back(call);
+    // the second call finds the window as it is to be, and sends it nothing
+    expected.insert(expected.end(), lookUp.begin(), lookUp.end());
+    expected.push_back("GetLayeredWindowAttributes");
+    EXPECT_EQ(sim::CallLog(), expected);
 }
 
 TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
