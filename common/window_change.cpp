@@ -284,16 +284,15 @@ void EndChange(const Locked& lock, ChangeSlot& slot, bool answered, bool made)
 // asked for its window meanwhile, so that the window ends with the latest one.
 void MakeQueue(ChangeSlot& slot)
 {
-    HWND hwnd = nullptr;
-    OpacityPercent percent = 0;
+    QueuedChange change = {nullptr, 0};
     bool check = false;
     {
         Locked lock;
-        hwnd = slot.queue[slot.head].hwnd;
+        change = slot.queue[slot.head];
         check = slot.state == Helper::Checking;
     }
     if (check) {
-        const bool answered = WindowAnswers(hwnd);
+        const bool answered = WindowAnswers(change.hwnd);
         Locked lock;
         if (!answered) {
             EndChange(lock, slot, false, false);
@@ -301,23 +300,18 @@ void MakeQueue(ChangeSlot& slot)
         }
         slot.state = Helper::Writing;
     }
-    {
-        Locked lock;
-        percent = slot.queue[slot.head].wanted;
-    }
     for (;;) {
-        const bool made = WriteOpacity(hwnd, percent);
+        const bool made = WriteOpacity(change.hwnd, change.wanted);
         Locked lock;
         const QueuedChange& running = slot.queue[slot.head];
-        if (running.wanted != percent) {
-            percent = running.wanted;
+        if (running.wanted != change.wanted) {
+            change.wanted = running.wanted;
             continue;
         }
         EndChange(lock, slot, true, made);
         if (slot.state != Helper::Writing)
             return;
-        hwnd = slot.queue[slot.head].hwnd;
-        percent = slot.queue[slot.head].wanted;
+        change = slot.queue[slot.head];
     }
 }
 

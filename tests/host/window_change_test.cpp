@@ -175,6 +175,26 @@ TEST_F(WindowChangeTest, ALateChangeCountsOnceAndOnlyWhenMade)
     }
 }
 
+TEST_F(WindowChangeTest, ALateChangeIsAnsweredOnceWhileTheTableStays)
+{
+    // A change held without end keeps its helper, and with it the table.
+    const HWND held = OtherWindow(L"Notepad", 2, 0);
+    sim::BlockStyleChange(held, INFINITE);
+    Caller keeper(held, 40, false);
+    ASSERT_TRUE(keeper.Waits());
+    const HWND tray = OtherWindow(L"Shell_TrayWnd", 1, 0);
+    sim::BlockStyleChange(tray, 1300);
+    EXPECT_FALSE(ChangeWindowOpacity(tray, 70, false));
+    int late = 0;
+    EXPECT_TRUE(Within10Seconds([&late] {
+        late += SettleWindowChanges();
+        return late != 0;
+    }));
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(SettleWindowChanges(), 0) << "counted again";
+    EXPECT_FALSE(keeper.Wait());
+}
+
 TEST_F(WindowChangeTest, TheEndTakesNoNewChange)
 {
     const HWND tray = OtherWindow(L"Shell_TrayWnd", 1, 0);
