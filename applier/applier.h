@@ -37,9 +37,6 @@ enum class TargetOutcome : unsigned char {
 // missing window apart. The caller leaves the start menu alone on Windows 2000.
 TargetOutcome ApplyTarget(const TargetNames& target);
 
-// True only when ApplyTarget answers Applied.
-bool ApplyStoredTarget(const TargetNames& target);
-
 // The two targets as bits of a set.
 constexpr unsigned kTaskbarTarget = 1;
 constexpr unsigned kStartMenuTarget = 2;

@@ -58,11 +58,6 @@ TargetOutcome ApplyTarget(const TargetNames& target)
                        target.windowClass);
 }
 
-bool ApplyStoredTarget(const TargetNames& target)
-{
-    return ApplyTarget(target) == TargetOutcome::Applied;
-}
-
 unsigned ApplyTargets(unsigned targets)
 {
     unsigned missing = 0;

@@ -118,17 +118,7 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
     return CopyText(window->className, buffer, maxCount);
 }
 
-// Not logged: a comparison of texts touches no window.
-int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second)
-{
-    const std::u16string a = ToU16(first);
-    const std::u16string b = ToU16(second);
-    if (NoCaseLess()(a, b))
-        return -1;
-    return NoCaseLess()(b, a) ? 1 : 0;
-}
-
-// Not logged, as lstrcmpiW.
+// Not logged: a change of a text touches no window.
 DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length)
 {
     for (DWORD i = 0; i < length; ++i)

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,19 +60,6 @@ protected:
     }
 };
 
-// True once `reached` holds, false when it did not within ten seconds.
-template <typename Condition>
-bool Within10Seconds(Condition reached)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!reached()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A request made on a thread of its own, so that the test can act while it
 // waits; Wait answers what the request answered.
 class Caller {
@@ -94,7 +80,7 @@ public:
     // for a slot); false when it ended, or did not wait within ten seconds.
     bool Waits() const
     {
-        return Within10Seconds([this] { return done_ || sim::HandleWaiters() > 0; }) &&
+        return WithinTenSeconds([this] { return done_ || sim::HandleWaiters() > 0; }) &&
                !done_;
     }
     bool Wait()
@@ -186,7 +172,7 @@ TEST_F(WindowChangeTest, ALateChangeIsAnsweredOnceWhileTheTableStays)
     sim::BlockStyleChange(tray, 1300);
     EXPECT_FALSE(ChangeWindowOpacity(tray, 70, false));
     int late = 0;
-    EXPECT_TRUE(Within10Seconds([&late] {
+    EXPECT_TRUE(WithinTenSeconds([&late] {
         late += SettleWindowChanges();
         return late != 0;
     }));
@@ -444,7 +430,7 @@ TEST_F(WindowChangeTest, AStalledTableIsWaitedForOnceUntilAChangeEnds)
     // A finished change ends the stall, though its slot stays taken: the next
     // window waits again, and takes the slot that frees meanwhile, woken then.
     sim::ReleaseStyleChange(held[0]);
-    ASSERT_TRUE(Within10Seconds([&] { return Alpha(held[0]) == 102; }));
+    ASSERT_TRUE(WithinTenSeconds([&] { return Alpha(held[0]) == 102; }));
     const HWND later = OtherWindow(L"Notepad", 2, 4);
     const int beforeWait = sim::WaitsEndedByBound();
     Caller caller(later, 40, false);

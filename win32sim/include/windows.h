@@ -135,7 +135,7 @@ typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
-int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second);
+int WINAPI lstrlenW(LPCWSTR text);
 DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);

@@ -399,7 +399,7 @@ const AutoStartCase kAutoStartCases[] = {
 void SetEntry(LPCWSTR entry, DWORD type)
 {
     const BYTE* const begin = reinterpret_cast<const BYTE*>(entry);
-    const std::vector<BYTE> bytes(begin, begin + 2 * (TextLength(entry) + 1));
+    const std::vector<BYTE> bytes(begin, begin + 2 * (lstrlenW(entry) + 1));
     sim::SetValue(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", type, bytes);
 }
 
