@@ -123,6 +123,13 @@ TEST_F(OpacityTest, WindowWhoseThreadDoesNotAnswerIsLeftAloneAndFails)
 
 TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
 {
+    const HWND own = sim::CreateTopLevel(L"Notepad");
+    // The alpha that a change of the window writes.
+    const auto written = [own](int percent) {
+        EXPECT_TRUE(ApplyOpacityToWindow(own, static_cast<OpacityPercent>(percent)));
+        BYTE alpha = 0;
+        return sim::LayeredAlpha(own, &alpha) ? static_cast<int>(alpha) : -1;
+    };
     const struct {
         int percent;
         int fadeLevel;
@@ -134,12 +141,12 @@ TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
         EXPECT_EQ(FadeLevel(static_cast<OpacityPercent>(c.percent)), c.fadeLevel);
-        EXPECT_EQ(AlphaFor(static_cast<OpacityPercent>(c.percent)), c.alpha);
+        EXPECT_EQ(written(c.percent), c.alpha);
     }
     // Rounded up everywhere below 100: the alpha reaches percent * 255 / 100,
     // and one less would fall short of it.
     for (int percent = 0; percent < 100; ++percent) {
-        const int alpha = AlphaFor(static_cast<OpacityPercent>(percent));
+        const int alpha = written(percent);
         EXPECT_GE(alpha * 100, percent * 255) << percent;
         EXPECT_LT((alpha - 1) * 100, percent * 255) << percent;
     }
