@@ -52,6 +52,10 @@ void HideLayeredAttributes();
 void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes);
 // A REG_SZ value holding `text` and its terminator.
 void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text);
+// A value of `type` as Registry Editor stores what is typed in for it: for
+// REG_DWORD the decimal number `text` in four bytes, for any other type
+// `text` and its terminator.
+void SetTyped(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, LPCWSTR text);
 bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes);
 // The text of a value, up to its first terminator; false when absent.
 bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
@@ -75,6 +79,21 @@ void AddFile(LPCWSTR path);
 // A folder, empty or not; the folders that hold a file or folder that is there
 // exist without it.
 void AddFolder(LPCWSTR path);
+// The type of the drive of a letter, as GetDriveTypeW answers it for its root
+// ("X:\\"); DRIVE_NO_ROOT_DIR takes the drive away. After Reset C:, D: and E:
+// are fixed drives, and no other letter has a drive. A path on a letter
+// without a drive names no file or folder.
+void SetDriveType(WCHAR letter, UINT type);
+// Every look-up of the file or folder `path` and of all that lies in it fails
+// with `error`, until Reset: ERROR_ACCESS_DENIED for a folder of another
+// user's profile, ERROR_NOT_READY for a drive ("A:") without its disk. A
+// look-up that meets ERROR_NOT_READY while the error mode lacks
+// SEM_FAILCRITICALERRORS brings up the system's "no disk" box, which
+// CriticalErrorBoxes counts.
+void RefuseLookUps(LPCWSTR path, DWORD error);
+int CriticalErrorBoxes();
+// The process's error mode as SetErrorMode last set it; 0 after Reset.
+UINT ErrorMode();
 // Sets an environment string of the process, as ExpandEnvironmentStringsW
 // expands it. After Reset: SystemDrive C:, SystemRoot C:\WINDOWS and
 // USERPROFILE C:\Documents and Settings\Haze.
@@ -158,6 +177,20 @@ int RunningTimers();
 // answers ERROR_ALREADY_EXISTS, or with `refused` fails with
 // ERROR_ACCESS_DENIED (a mutex of another user). Until Reset.
 void HoldMutexElsewhere(LPCWSTR name, bool refused);
+// Another process holds the named file mapping with these bytes: CreateFileMappingW
+// of that name then answers ERROR_ALREADY_EXISTS and a view of them, or with
+// `refused` fails with ERROR_ACCESS_DENIED (another user's). Until Reset.
+void ShareMemoryElsewhere(LPCWSTR name, const std::vector<BYTE>& bytes, bool refused);
+// The bytes of the named file mapping while the own process holds a handle of
+// it; false when it holds none.
+bool SharedMemoryOf(LPCWSTR name, std::vector<BYTE>* bytes);
+// The user of the process's token, as text ("S-1-5-21-...-1003" after Reset).
+void SetUserSid(LPCWSTR sid);
+// Buffers that the stand-in gave out to be freed with LocalFree and that were
+// not freed yet.
+int LiveLocalBlocks();
+// The window that SetForegroundWindow brought to the front last, or null.
+HWND ForegroundWindow();
 // Handles of named mutexes that the own process holds. Reset leaves the count
 // alone, as it leaves the threads.
 int OwnMutexHandles();
