@@ -17,12 +17,6 @@ void CountSuccesses(int count);
 // CountSuccesses(1).
 void CountSuccess();
 
-// Reads the target's switch and percent under `key` in the user's hive and,
-// when the switch is on and the percent valid, gives the window of `className`
-// that opacity. True only when ApplyOpacityToClass answered true.
-bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                       LPCWSTR className);
-
 // What became of a stored target: applied; left alone (switched off, or an
 // invalid percent); switched on with a valid percent while its change failed;
 // or while no window of its class exists.
@@ -33,8 +27,11 @@ enum class TargetOutcome : unsigned char {
     WindowMissing,
 };
 
-// ApplyStoredTarget with the target's names under kSettingsKey, telling a
-// missing window apart. The caller leaves the start menu alone on Windows 2000.
+// Reads the target's switch and percent under kSettingsKey in the user's hive
+// and, when the switch is on and the percent valid, gives the shell's window of
+// the target's class that opacity (Applied only when ApplyOpacityToClass
+// answered true), telling a missing window apart. The caller leaves the start
+// menu alone on Windows 2000.
 TargetOutcome ApplyTarget(const TargetNames& target);
 
 // The two targets as bits of a set.

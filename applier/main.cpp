@@ -46,12 +46,6 @@ TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 
 }  // namespace
 
-bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                       LPCWSTR className)
-{
-    return ApplyTarget(key, switchName, percentName, className) == TargetOutcome::Applied;
-}
-
 TargetOutcome ApplyTarget(const TargetNames& target)
 {
     return ApplyTarget(kSettingsKey, target.enableValue, target.percentValue,

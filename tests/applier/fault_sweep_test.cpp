@@ -72,10 +72,9 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
         std::function<int()> run;
         std::function<void(const Attempt&)> check;
     } operations[] = {
-        {"ApplyStoredTarget",
+        {"ApplyTarget",
          [] {
-             return ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                                      L"Shell_TrayWnd");
+             return ApplyTarget(kTaskbarNames) == TargetOutcome::Applied;
          },
          // Every call of the target is a read of its switch or its percent; a read
          // that fails leaves the target alone.

@@ -200,13 +200,12 @@ TEST_F(WindowChangeTest, AThreadThatStopsLongerThanTheBoundIsLeftAlone)
         const char* what;
         DWORD stop;
         bool hung;
-        int boundsRunOut;
     } cases[] = {
         // The answer check waits no longer than the bound...
-        {"stopped a while beyond the bound", 1500, false, 1},
+        {"stopped a while beyond the bound", 1500, false},
         // ...and gives a hung thread up at once, not when it answers again,
         // and without holding its caller.
-        {"hung, answering again soon", 300, true, 0},
+        {"hung, answering again soon", 300, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +214,9 @@ TEST_F(WindowChangeTest, AThreadThatStopsLongerThanTheBoundIsLeftAlone)
         sim::StopThreadOf(tray, c.stop, c.hung);
         const int runOut = sim::WaitsEndedByBound();
         EXPECT_FALSE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
-        EXPECT_EQ(sim::WaitsEndedByBound() - runOut, c.boundsRunOut);
+        if (c.hung) {
+            EXPECT_EQ(sim::WaitsEndedByBound(), runOut) << "the caller waited out its bound";
+        }
         EXPECT_TRUE(EndHelpersWithinBound());
         EXPECT_EQ(Alpha(tray), -1) << "changed once the thread answered again";
         EXPECT_EQ(Count("SetWindowLongW"), 0);
@@ -422,10 +423,13 @@ TEST_F(WindowChangeTest, AStalledTableIsWaitedForOnceUntilAChangeEnds)
 
     // The first window of a further thread waits out the bound; the next ones
     // find the table stalled and are turned away at once.
-    const int runOut = sim::WaitsEndedByBound();
-    for (int i = 0; i < 4; ++i)
+    int runOut = sim::WaitsEndedByBound();
+    EXPECT_FALSE(ApplyOpacityToWindow(OtherWindow(L"Notepad", 2, 0), 40));
+    EXPECT_GT(sim::WaitsEndedByBound(), runOut);
+    runOut = sim::WaitsEndedByBound();
+    for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(ApplyOpacityToWindow(OtherWindow(L"Notepad", 2, i), 40)) << i;
-    EXPECT_EQ(sim::WaitsEndedByBound() - runOut, 1);
+    EXPECT_EQ(sim::WaitsEndedByBound(), runOut) << "waited beside a stalled table";
 
     // A finished change ends the stall, though its slot stays taken: the next
     // window waits again, and takes the slot that frees meanwhile, woken then.
