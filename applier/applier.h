@@ -1,6 +1,7 @@
 // Deriza's entry and the one-shot application of a stored target.
 #pragma once
 
+#include "opacity.h"
 #include "target_names.h"
 
 #include <windows.h>
@@ -17,6 +18,12 @@ void CountSuccesses(int count);
 // CountSuccesses(1).
 void CountSuccess();
 
+// Reads the target's switch and percent under `key` in the user's hive and,
+// when the switch is on and the percent valid, gives the window of `className`
+// that opacity. True only when ApplyOpacityToClass answered true.
+bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
+                       LPCWSTR className);
+
 // What became of a stored target: applied; left alone (switched off, or an
 // invalid percent); switched on with a valid percent while its change failed;
 // or while no window of its class exists.
@@ -27,22 +34,11 @@ enum class TargetOutcome : unsigned char {
     WindowMissing,
 };
 
-// Reads the target's switch and percent under kSettingsKey in the user's hive
-// and, when the switch is on and the percent valid, gives the shell's window of
-// the target's class that opacity (Applied only when ApplyOpacityToClass
-// answered true), telling a missing window apart. The caller leaves the start
-// menu alone on Windows 2000.
-TargetOutcome ApplyTarget(const TargetNames& target);
-
-// The two targets as bits of a set.
-constexpr unsigned kTaskbarTarget = 1;
-constexpr unsigned kStartMenuTarget = 2;
-constexpr unsigned kBothTargets = kTaskbarTarget | kStartMenuTarget;
-
-// Applies the targets of the set in their order, the start menu only after
-// Windows 2000, each success counted; answers the set of those whose window
-// was missing.
-unsigned ApplyTargets(unsigned targets);
+// ApplyStoredTarget with the target's names under kSettingsKey, telling a
+// missing window apart. Where the target is switched on with a valid percent,
+// `window` gets the window it was applied to (null: none) and `percent` that
+// percent. The caller leaves the start menu alone on Windows 2000.
+TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent);
 
 // The program's entry, as <windows.h> declares it: looks at none of its
 // arguments and returns SuccessCount.

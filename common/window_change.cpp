@@ -30,7 +30,8 @@ enum class Helper : BYTE {
 enum class FirstCaller : BYTE {
     None,     // nobody waits: the queue's head counts as a late change when made
     Awaited,  // the caller waits for the head's change
-    Made,     // over, the thread having answered; the caller has yet to read it
+    Made,     // over and made; the caller has yet to read it
+    NotMade,  // over, the thread having answered and its write not taken; likewise
     Refused,  // over, the thread not having answered; likewise
 };
 
@@ -264,7 +265,9 @@ void EndChange(const Locked& lock, ChangeSlot& slot, bool answered, bool made)
     gTable->progress = slot.progress;
     gTable->stalled = false;
     if (slot.caller == FirstCaller::Awaited) {
-        slot.caller = answered ? FirstCaller::Made : FirstCaller::Refused;
+        slot.caller = !answered ? FirstCaller::Refused
+                      : made    ? FirstCaller::Made
+                                : FirstCaller::NotMade;
         (void)SetEvent(slot.over);  // an own event, made with the slot
     } else if (made) {
         ++gTable->lateChanges;
@@ -559,7 +562,8 @@ bool AwaitFreeSlot(DWORD start)
 }
 
 enum class Awaited : BYTE {
-    Made,     // the thread answered and the change is over
+    Made,     // the thread answered and the change is made
+    NotMade,  // the thread answered and its write was not taken
     Refused,  // the thread did not answer its check, or not within the bound
     Pending,  // the thread answered, and its change runs on beyond the bound
 };
@@ -580,6 +584,8 @@ Awaited AwaitFirstChange(ChangeSlot& slot, DWORD start)
                 Awaited awaited = Awaited::Pending;
                 if (slot.caller == FirstCaller::Made)
                     awaited = Awaited::Made;
+                else if (slot.caller == FirstCaller::NotMade)
+                    awaited = Awaited::NotMade;
                 else if (slot.caller == FirstCaller::Refused || slot.state == Helper::Checking)
                     awaited = Awaited::Refused;
                 slot.caller = FirstCaller::None;
@@ -633,8 +639,7 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
             return true;
         case Step::WriteHere:
             // A window of the own thread: nothing is sent, nothing can hold it.
-            (void)WriteOpacity(hwnd, percent);
-            return true;
+            return WriteOpacity(hwnd, percent) || !IsWindow(hwnd);
         case Step::TurnedAway:
         case Step::HandedOver:
             return false;
@@ -652,10 +657,20 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
                 if (gTable != nullptr)
                     RememberPassAnswer(lock, owner, awaited != Awaited::Refused);
             }
-            return awaited == Awaited::Made;
+            // A window that has gone meanwhile needs nothing.
+            return awaited == Awaited::Made ||
+                   (awaited == Awaited::NotMade && !IsWindow(hwnd));
         }
         }
     }
+}
+
+bool ChangesRunForThreadOf(HWND hwnd)
+{
+    Locked lock;
+    // A gone window has no thread: its change, if any, does nothing.
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    return owner != 0 && SlotOfThread(lock, owner) != nullptr;
 }
 
 void BeginChangePass()

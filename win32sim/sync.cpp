@@ -46,8 +46,8 @@ std::atomic<int> gRunningThreads{0};
 std::atomic<int> gPausesEndedBySignal{0};
 std::atomic<int> gHandleWaiters{0};
 std::atomic<int> gWaitsEndedByBound{0};
-// What GetTickCount adds to the time since the test process started; Reset
-// sets it back to 0.
+// What GetTickCount adds to the time since the test process started and the
+// pauses'; Reset sets it back to 0.
 std::atomic<DWORD> gTickOffset{0};
 std::list<SentMessage*> gSentMessages;
 // Messages posted so far, so that a wait for input sees a new one.
@@ -584,12 +584,14 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section)
 
 namespace {
 
+// Real time, and the length of each pause that took none.
 DWORD TicksSinceStart()
 {
     static const auto start = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
+           PausedTime();
 }
 
 }  // namespace

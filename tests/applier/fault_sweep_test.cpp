@@ -72,9 +72,10 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
         std::function<int()> run;
         std::function<void(const Attempt&)> check;
     } operations[] = {
-        {"ApplyTarget",
+        {"ApplyStoredTarget",
          [] {
-             return ApplyTarget(kTaskbarNames) == TargetOutcome::Applied;
+             return ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                                      L"Shell_TrayWnd");
          },
          // Every call of the target is a read of its switch or its percent; a read
          // that fails leaves the target alone.

@@ -121,7 +121,8 @@ TEST_F(ApplierStartTest, SwitchOffReadsNoPercent)
     Store(L"Taskbar_Enable", L"False");
     Store(L"Taskbar_Percents", L"40");
     sim::ClearCallLog();
-    EXPECT_FALSE(ApplyTarget(kTaskbarNames) == TargetOutcome::Applied);
+    EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                                   L"Shell_TrayWnd"));
     // The switch probed and read, nothing else.
     EXPECT_EQ(RegistryCalls(),
               (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey",
@@ -154,7 +155,8 @@ TEST_F(ApplierStartTest, AllocationFailureSkipsTheTargetWithoutLeaking)
         Store(L"Taskbar_Percents", L"70");
         StartProcess(5, 1);
         sim::FailAllocation(nth);
-        EXPECT_FALSE(ApplyTarget(kTaskbarNames) == TargetOutcome::Applied)
+        EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
+                                       L"Shell_TrayWnd"))
             << "allocation " << nth;
         EXPECT_EQ(Look(tray), "untouched") << "allocation " << nth;
         EXPECT_EQ(sim::OpenKeyCount(), 0) << "allocation " << nth;
