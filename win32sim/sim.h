@@ -136,6 +136,9 @@ int WaitsEndedByBound();
 // on Windows; until Reset, which sets it back to the time since the test
 // process started and the pauses'.
 void SetTickCount(DWORD now);
+// From now on until Reset only pauses move GetTickCount on, so that a test can
+// compare the lengths of pauses that count from the clock with what it expects.
+void StopRealClock();
 
 // ---- windows
 HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);

@@ -49,6 +49,9 @@ std::atomic<int> gWaitsEndedByBound{0};
 // What GetTickCount adds to the time since the test process started and the
 // pauses'; Reset sets it back to 0.
 std::atomic<DWORD> gTickOffset{0};
+// While set, real time no longer moves the tick count (StopRealClock).
+std::atomic<bool> gRealClockStopped{false};
+std::atomic<DWORD> gRealClockStoppedAt{0};
 std::list<SentMessage*> gSentMessages;
 // Messages posted so far, so that a wait for input sees a new one.
 unsigned gPosted = 0;
@@ -584,14 +587,20 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section)
 
 namespace {
 
-// Real time, and the length of each pause that took none.
-DWORD TicksSinceStart()
+DWORD RealMillisecondsSinceStart()
 {
     static const auto start = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<DWORD>(
-               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
-           PausedTime();
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+// Real time, and the length of each pause that took none.
+DWORD TicksSinceStart()
+{
+    const DWORD real =
+        gRealClockStopped ? gRealClockStoppedAt.load() : RealMillisecondsSinceStart();
+    return real + PausedTime();
 }
 
 }  // namespace
@@ -606,6 +615,7 @@ DWORD WINAPI GetTickCount()
 void sim::detail::ResetTickCount()
 {
     gTickOffset = 0;
+    gRealClockStopped = false;
 }
 
 namespace sim {
@@ -633,6 +643,12 @@ int WaitsEndedByBound()
 void SetTickCount(DWORD now)
 {
     gTickOffset = now - TicksSinceStart();
+}
+
+void StopRealClock()
+{
+    gRealClockStoppedAt = RealMillisecondsSinceStart();
+    gRealClockStopped = true;
 }
 
 int RunningTimers()
