@@ -116,9 +116,14 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
         return false;
     // Optional, and read before the percent: an absent or invalid rate keeps
-    // the pause of one second.
+    // the pause of one second. A rate of another type than text (a DWORD of 0
+    // set by hand, meant as a single pass) makes no pass rather than passes
+    // every second without end.
     BYTE rate = 0;
-    if (ReadStoredPercent(key, rateName, text, &rate) == StoredPercent::Valid)
+    const StoredPercent storedRate = ReadStoredPercent(key, rateName, text, &rate);
+    if (storedRate == StoredPercent::OtherType)
+        return false;
+    if (storedRate == StoredPercent::Valid)
         generalRate = rate;
     if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
         return false;

@@ -21,7 +21,8 @@ bool IsShellWindow(HWND hwnd);
 
 // Reads the switch, the rate and the percent under `key` in the user's hive and
 // makes the passes. True after the single pass of a zero rate; false when the
-// switch is not on, or the percent is missing or invalid. With a
+// switch is not on, the percent is missing or invalid, or the rate is stored
+// as another type than text. With a
 // nonzero rate it returns, true, only once the keeper is to end (see
 // PauseBetweenPasses), and without a keeper not at all. The keeper's own
 // window stays out of the passes. Each window given the opacity adds one to

@@ -24,11 +24,12 @@ constexpr DWORD kDefaultReadChars = 31;
 RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName);
 
 // `size` goes in as characters (0: kDefaultReadChars) and comes back as the bytes
-// delivered. On Success the holder holds the value's text, which always ends
-// within its buffer: a value stored without terminator gets one, and an odd last
-// byte is dropped.
+// delivered. On Success the holder holds the value's bytes as text, which always
+// ends within its buffer: a value stored without terminator gets one, and an odd
+// last byte is dropped. `type`, where given, then holds the type of the value
+// that the bytes came from, which the caller judges.
 RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* size,
-                        TextHolder& holder);
+                        TextHolder& holder, DWORD* type);
 
 // `size` goes in as characters (0: the length of `text`) and comes back as the
 // bytes written, terminator included.

@@ -11,10 +11,9 @@ WCHAR* AllocateValueBuffer(TextHolder& buffer, DWORD bytes)
     return buffer.Allocate(bytes / 2 + 1);
 }
 
-LSTATUS QueryInto(HKEY key, LPCWSTR valueName, WCHAR* buffer, DWORD* size)
+LSTATUS QueryInto(HKEY key, LPCWSTR valueName, WCHAR* buffer, DWORD* size, DWORD* type)
 {
-    DWORD type = 0;  // the type is not looked at: any value is read as text
-    return RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer),
+    return RegQueryValueExW(key, valueName, nullptr, type, reinterpret_cast<LPBYTE>(buffer),
                             size);
 }
 
@@ -31,7 +30,7 @@ RegStatus RegProbeValue(HKEY root, LPCWSTR subkey, LPCWSTR valueName)
 }
 
 RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* size,
-                        TextHolder& holder)
+                        TextHolder& holder, DWORD* type)
 {
     if (size == nullptr)
         return RegStatus::BadArgument;
@@ -48,18 +47,23 @@ RegStatus RegReadString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* siz
     if (RegOpenKeyExW(root, subkey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return RegStatus::OpenFailed;
 
-    LSTATUS result = QueryInto(key.Get(), valueName, data, size);
+    // The type comes from the query that delivers the bytes, so that it is
+    // theirs even where the value is changed in between.
+    DWORD valueType = REG_NONE;
+    LSTATUS result = QueryInto(key.Get(), valueName, data, size, &valueType);
     if (result == ERROR_MORE_DATA) {
         // `size` now holds the bytes the value needs.
         data = AllocateValueBuffer(buffer, *size);
         if (data == nullptr)
             return RegStatus::OutOfMemory;
-        result = QueryInto(key.Get(), valueName, data, size);
+        result = QueryInto(key.Get(), valueName, data, size, &valueType);
     }
     if (result != ERROR_SUCCESS)
         return RegStatus::ReadFailed;
 
     data[*size / 2] = L'\0';
     holder.Take(buffer);
+    if (type != nullptr)
+        *type = valueType;
     return RegStatus::Success;
 }

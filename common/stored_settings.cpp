@@ -5,8 +5,14 @@
 
 StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text)
 {
-    if (!ReadStoredText(Hive::User, key, name, text))
+    switch (ReadStoredValue(Hive::User, key, name, TextTypes::String, text)) {
+    case StoredValue::Absent:
         return StoredSwitch::Absent;
+    case StoredValue::OtherType:
+        return StoredSwitch::Off;
+    case StoredValue::Text:
+        break;
+    }
     const bool on = IsTrueText(text.Text());
     text.Release();
     return on ? StoredSwitch::On : StoredSwitch::Off;
@@ -14,8 +20,14 @@ StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text)
 
 StoredPercent ReadStoredPercent(LPCWSTR key, LPCWSTR name, TextHolder& text, BYTE* value)
 {
-    if (!ReadStoredText(Hive::User, key, name, text))
+    switch (ReadStoredValue(Hive::User, key, name, TextTypes::String, text)) {
+    case StoredValue::Absent:
         return StoredPercent::Absent;
+    case StoredValue::OtherType:
+        return StoredPercent::OtherType;
+    case StoredValue::Text:
+        break;
+    }
     const bool valid = IsValidPercentText(text.Text());
     if (valid)
         *value = PercentTextValue(text.Text());

@@ -8,9 +8,10 @@
 
 #include <windows.h>
 
+// A value of another type than a string value is there, and not acceptable.
 enum class StoredSwitch : unsigned char {
     Absent,
-    Off,  // any text but "True"
+    Off,  // any text but "True", or a value of another type
     On,   // "True", letter case ignored
 };
 
@@ -18,6 +19,7 @@ enum class StoredPercent : unsigned char {
     Absent,
     Invalid,  // present, but not 1 to 3 digits of a value up to 100
     Valid,
+    OtherType,  // present, but not a string value: not acceptable either
 };
 
 StoredSwitch ReadStoredSwitch(LPCWSTR key, LPCWSTR name, TextHolder& text);

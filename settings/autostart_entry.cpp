@@ -27,7 +27,9 @@ LPCWSTR LongForm(LPCWSTR path, TextHolder& form)
 
 bool ReadAutoStartEntry(Hive hive, TextHolder& text)
 {
-    return ReadStoredText(hive, kRunKey, kAutoStartValue, text);
+    // The shell starts an expandable entry too; one of another type is none.
+    return ReadStoredValue(hive, kRunKey, kAutoStartValue, TextTypes::StringOrExpandable, text) ==
+           StoredValue::Text;
 }
 
 bool AutoStartEntryPresent(TextHolder& text)

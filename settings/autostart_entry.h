@@ -11,8 +11,9 @@
 // Where an entry may stand, the machine-wide one first.
 inline constexpr Hive kAutoStartHives[] = {Hive::Machine, Hive::User};
 
-// True when the entry in `hive` is there, with its text, as it is stored, in
-// `text`; false with `text` untouched.
+// True when the entry in `hive` is there as a string or expandable string
+// value, with its text, as it is stored, in `text`; false otherwise, with
+// `text` empty or untouched.
 bool ReadAutoStartEntry(Hive hive, TextHolder& text);
 
 // True when an entry is there in either hive, whatever it holds; `text` is

@@ -34,16 +34,31 @@ bool HoldsEnvironmentStrings(LPCWSTR text)
     return false;
 }
 
-// A drive letter and its root, or a network share's two backslashes. Any
-// other name the shell looks for in folders of its own: in the folder it was
-// started in, in the system's folders, along the PATH of the user who logs on.
-bool IsAbsolutePath(LPCWSTR name)
+// A drive letter and its root.
+bool IsDrivePath(LPCWSTR name)
 {
     const WCHAR drive = name[0];
     const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
-    if (letter && name[1] == L':' && name[2] == L'\\')
-        return true;
-    return name[0] == L'\\' && name[1] == L'\\';
+    return letter && name[1] == L':' && name[2] == L'\\';
+}
+
+// A drive path, or a network share's two backslashes. Any other name the
+// shell looks for in folders of its own: in the folder it was started in, in
+// the system's folders, along the PATH of the user who logs on.
+bool IsAbsolutePath(LPCWSTR name)
+{
+    return IsDrivePath(name) || (name[0] == L'\\' && name[1] == L'\\');
+}
+
+// Only a fixed local drive tells for sure that a file is not on it: a share
+// or a network drive may be offline, a removable drive or a CD may be out,
+// and a letter may name no drive at this moment, or another for another user.
+bool IsOnFixedDrive(LPCWSTR path)
+{
+    if (!IsDrivePath(path))
+        return false;
+    const WCHAR root[] = {path[0], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_FIXED;
 }
 
 // True when the last part of the path, after its last backslash, holds a dot.
@@ -109,7 +124,7 @@ Answer AskOfReading(LPCWSTR reading, NameQuestion question, LPCWSTR subject)
 // Yes when some reading of `entry` gives a name of which `question` says yes:
 // the text as it stands and, where it holds a percent sign, the text with its
 // environment strings expanded.
-Answer AskOfEntry(LPCWSTR entry, NameQuestion question, LPCWSTR subject)
+Answer AskOfReadings(LPCWSTR entry, NameQuestion question, LPCWSTR subject)
 {
     const Answer asStored = AskOfReading(entry, question, subject);
     if (asStored != Answer::No || !HoldsEnvironmentStrings(entry))
@@ -131,6 +146,17 @@ Answer AskOfEntry(LPCWSTR entry, NameQuestion question, LPCWSTR subject)
     return AskOfReading(text, question, subject);
 }
 
+// As AskOfReadings. A name on a removable drive without its disk would bring
+// up the system's "no disk" box at its look-up; with the box switched off the
+// look-up fails instead. The mode is the process's, so it is put back.
+Answer AskOfEntry(LPCWSTR entry, NameQuestion question, LPCWSTR subject)
+{
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const Answer answer = AskOfReadings(entry, question, subject);
+    (void)SetErrorMode(oldMode);  // answers the mode just set
+    return answer;
+}
+
 // A file, not a folder: a folder of the name would not be started.
 bool IsExistingFile(LPCWSTR path)
 {
@@ -138,9 +164,17 @@ bool IsExistingFile(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-Answer IsFileThere(LPCWSTR name, LPCWSTR)
+// No only where the look-up says that no file of the name is there: a folder
+// of the name, or no such file or folder. Any other failure (access denied,
+// a drive that is not ready) says nothing of the file.
+Answer MayFileBeThere(LPCWSTR name, LPCWSTR)
 {
-    return IsExistingFile(name) ? Answer::Yes : Answer::No;
+    const DWORD attributes = GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? Answer::Yes : Answer::No;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Answer::No
+                                                                          : Answer::Yes;
 }
 
 Answer IsSameFile(LPCWSTR name, LPCWSTR path)
@@ -167,9 +201,10 @@ Answer EntryFileGone(LPCWSTR entry)
     LPCWSTR text = SkipBlanks(entry);
     if (text[0] == L'"')
         ++text;
-    if (HoldsEnvironmentStrings(entry) || !IsAbsolutePath(text))
+    // Every reading starts as the text does, so all of them lie on its drive.
+    if (HoldsEnvironmentStrings(entry) || !IsOnFixedDrive(text))
         return Answer::No;
-    switch (AskOfEntry(entry, IsFileThere, nullptr)) {
+    switch (AskOfEntry(entry, MayFileBeThere, nullptr)) {
     case Answer::No:
         return Answer::Yes;
     case Answer::Yes:

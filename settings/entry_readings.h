@@ -13,9 +13,11 @@
 // Yes when some reading of `entry` names the file `path`.
 Answer EntryNamesFile(LPCWSTR entry, LPCWSTR path);
 
-// Yes when the file that `entry` names is surely gone: the entry is an
-// absolute path without environment strings, and none of its readings names
-// a file that is there.
+// Yes when the file that `entry` names is surely gone: the entry is a path
+// on a fixed local drive without environment strings, and the look-up of
+// each of its readings says that no such file is there. An entry on a share,
+// on a network, removable or CD drive, or on a letter without a drive is
+// never gone, nor is one whose look-up fails in another way.
 Answer EntryFileGone(LPCWSTR entry);
 
 // Yes when some file that is there is named by a reading of each entry, so

@@ -1,6 +1,6 @@
 // KERNEL32 and SHLWAPI functions: system version, current directory, the
-// program file's name, Sleep, file existence, attributes and long file
-// names, and environment strings.
+// program file's name, Sleep, drives, the error mode, file existence,
+// attributes and long file names, and environment strings.
 #include "state.h"
 
 #include <atomic>
@@ -195,6 +195,74 @@ PathKind FindPath(const State& state, const std::u16string& wanted, std::u16stri
     return PathKind::None;
 }
 
+bool IsDriveLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// "\\server\" of a share's path, or empty for any other path.
+std::u16string ServerOf(const std::u16string& path)
+{
+    if (path.size() < 3 || path[0] != u'\\' || path[1] != u'\\')
+        return std::u16string();
+    const std::size_t end = path.find(u'\\', 2);
+    return end == std::u16string::npos ? path + u'\\' : path.substr(0, end + 1);
+}
+
+// The failure that a look-up of `path` meets before any file is looked for,
+// or 0: a letter without a drive, a server of which no file is known (the
+// stand-in has no network; a server that holds nothing cannot be reached),
+// or a refused file or folder. The caller holds the state's lock.
+DWORD LookUpError(State& state, const std::u16string& path)
+{
+    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == u':' &&
+        state.drives.find(Upper(path[0])) == state.drives.end())
+        return ERROR_PATH_NOT_FOUND;
+    const std::u16string server = ServerOf(path);
+    if (!server.empty()) {
+        std::u16string found;
+        if (!FindFolder(state, server.substr(0, server.size() - 1), &found))
+            return ERROR_BAD_NETPATH;
+    }
+    for (const auto& refused : state.refusedLookUps) {
+        std::u16string found;
+        if (!SameName(path, refused.first) && !LiesIn(path, refused.first, &found))
+            continue;
+        if (refused.second == ERROR_NOT_READY && (state.errorMode & SEM_FAILCRITICALERRORS) == 0)
+            ++state.criticalErrorBoxes;
+        return refused.second;
+    }
+    return 0;
+}
+
+// Why nothing was found at `path`, as Windows tells it: no such file in a
+// folder that is there, or no such folder.
+DWORD MissingError(const State& state, const std::u16string& path)
+{
+    const std::size_t last = path.rfind(u'\\');
+    if (last == std::u16string::npos)
+        Unsupported("a look-up of a path without a folder");
+    std::u16string folder = path.substr(0, last);
+    std::u16string found;
+    const bool driveRoot = folder.size() == 2 && folder[1] == u':';
+    return driveRoot || FindFolder(state, folder, &found) ? ERROR_FILE_NOT_FOUND
+                                                          : ERROR_PATH_NOT_FOUND;
+}
+
+// What a look-up of `path` finds, with the failure in the thread's last error
+// where it finds nothing. The caller holds the state's lock.
+PathKind LookUp(State& state, const std::u16string& path, std::u16string* found)
+{
+    if (const DWORD error = LookUpError(state, path)) {
+        SetLastError(error);
+        return PathKind::None;
+    }
+    const PathKind kind = FindPath(state, path, found);
+    if (kind == PathKind::None)
+        SetLastError(MissingError(state, path));
+    return kind;
+}
+
 // True for a part of a path that could be an 8.3 name: one to eight
 // characters, then at most a dot and one to three more, none of them + , ; = [ ].
 bool MayBeShortName(const std::u16string& part)
@@ -262,22 +330,45 @@ bool ExpandOne(const State& state, const std::u16string& text, std::size_t start
 
 }  // namespace
 
+UINT WINAPI GetDriveTypeW(LPCWSTR rootPath)
+{
+    if (Enter("GetDriveTypeW"))
+        return DRIVE_UNKNOWN;
+    const std::u16string root = ToU16(rootPath);
+    if (root.size() != 3 || !IsDriveLetter(root[0]) || root[1] != u':' || root[2] != u'\\')
+        Unsupported("GetDriveTypeW of anything but a drive's root");
+    const LockedState state;
+    const auto drive = state->drives.find(Upper(root[0]));
+    return drive == state->drives.end() ? DRIVE_NO_ROOT_DIR : drive->second;
+}
+
+UINT WINAPI SetErrorMode(UINT mode)
+{
+    (void)Enter("SetErrorMode");
+    const LockedState state;
+    const UINT old = state->errorMode;
+    state->errorMode = mode;
+    return old;
+}
+
 BOOL WINAPI PathFileExistsW(LPCWSTR path)
 {
     if (Enter("PathFileExistsW"))
         return FALSE;
     const LockedState state;
     std::u16string found;
-    return FindPath(state, ToU16(path), &found) != PathKind::None ? TRUE : FALSE;
+    return LookUp(state, ToU16(path), &found) != PathKind::None ? TRUE : FALSE;
 }
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR path)
 {
-    if (Enter("GetFileAttributesW"))
+    if (Enter("GetFileAttributesW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_FILE_ATTRIBUTES;
+    }
     const LockedState state;
     std::u16string found;
-    switch (FindPath(state, ToU16(path), &found)) {
+    switch (LookUp(state, ToU16(path), &found)) {
     case PathKind::File:
         // What a file copied in or written gets; no program relies on it.
         return FILE_ATTRIBUTE_ARCHIVE;
@@ -297,7 +388,7 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD length)
     const std::u16string given = ToU16(shortPath);
     std::u16string found;
     // Windows fails for a path that names nothing.
-    if (FindPath(state, given, &found) == PathKind::None)
+    if (LookUp(state, given, &found) == PathKind::None)
         return 0;
     const std::u16string file = LongForm(given, found);
     // A buffer that is too small gets nothing; the answer is the length
@@ -364,6 +455,33 @@ void AddFolder(LPCWSTR path)
 {
     const LockedState state;
     state->folders.push_back(ToU16(path));
+}
+
+void SetDriveType(WCHAR letter, UINT type)
+{
+    const LockedState state;
+    if (type == DRIVE_NO_ROOT_DIR)
+        state->drives.erase(Upper(letter));
+    else
+        state->drives[Upper(letter)] = type;
+}
+
+void RefuseLookUps(LPCWSTR path, DWORD error)
+{
+    const LockedState state;
+    state->refusedLookUps.emplace_back(ToU16(path), error);
+}
+
+int CriticalErrorBoxes()
+{
+    const LockedState state;
+    return state->criticalErrorBoxes;
+}
+
+UINT ErrorMode()
+{
+    const LockedState state;
+    return state->errorMode;
 }
 
 void SetEnvironmentString(LPCWSTR name, LPCWSTR value)

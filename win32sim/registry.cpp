@@ -275,9 +275,22 @@ void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vecto
 
 void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text)
 {
+    SetTyped(root, key, name, REG_SZ, text);
+}
+
+void SetTyped(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, LPCWSTR text)
+{
     const std::u16string chars = ToU16(text);
+    if (type == REG_DWORD) {
+        DWORD number = 0;
+        for (const char16_t c : chars)
+            number = number * 10 + static_cast<DWORD>(c - u'0');
+        const BYTE* begin = reinterpret_cast<const BYTE*>(&number);
+        SetValue(root, key, name, type, std::vector<BYTE>(begin, begin + sizeof number));
+        return;
+    }
     const BYTE* begin = reinterpret_cast<const BYTE*>(chars.c_str());
-    SetValue(root, key, name, REG_SZ, std::vector<BYTE>(begin, begin + 2 * (chars.size() + 1)));
+    SetValue(root, key, name, type, std::vector<BYTE>(begin, begin + 2 * (chars.size() + 1)));
 }
 
 bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes)

@@ -52,6 +52,10 @@ void HideLayeredAttributes();
 void SetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, const std::vector<BYTE>& bytes);
 // A REG_SZ value holding `text` and its terminator.
 void SetString(HKEY root, LPCWSTR key, LPCWSTR name, LPCWSTR text);
+// A value of `type` as Registry Editor stores what is typed in for it: for
+// REG_DWORD the decimal number `text` in four bytes, for any other type
+// `text` and its terminator.
+void SetTyped(HKEY root, LPCWSTR key, LPCWSTR name, DWORD type, LPCWSTR text);
 bool GetValue(HKEY root, LPCWSTR key, LPCWSTR name, DWORD* type, std::vector<BYTE>* bytes);
 // The text of a value, up to its first terminator; false when absent.
 bool GetString(HKEY root, LPCWSTR key, LPCWSTR name, std::u16string* text);
@@ -75,6 +79,21 @@ void AddFile(LPCWSTR path);
 // A folder, empty or not; the folders that hold a file or folder that is there
 // exist without it.
 void AddFolder(LPCWSTR path);
+// The type of the drive of a letter, as GetDriveTypeW answers it for its root
+// ("X:\\"); DRIVE_NO_ROOT_DIR takes the drive away. After Reset C:, D: and E:
+// are fixed drives, and no other letter has a drive. A path on a letter
+// without a drive names no file or folder.
+void SetDriveType(WCHAR letter, UINT type);
+// Every look-up of the file or folder `path` and of all that lies in it fails
+// with `error`, until Reset: ERROR_ACCESS_DENIED for a folder of another
+// user's profile, ERROR_NOT_READY for a drive ("A:") without its disk. A
+// look-up that meets ERROR_NOT_READY while the error mode lacks
+// SEM_FAILCRITICALERRORS brings up the system's "no disk" box, which
+// CriticalErrorBoxes counts.
+void RefuseLookUps(LPCWSTR path, DWORD error);
+int CriticalErrorBoxes();
+// The process's error mode as SetErrorMode last set it; 0 after Reset.
+UINT ErrorMode();
 // Sets an environment string of the process, as ExpandEnvironmentStringsW
 // expands it. After Reset: SystemDrive C:, SystemRoot C:\WINDOWS and
 // USERPROFILE C:\Documents and Settings\Haze.

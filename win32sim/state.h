@@ -94,6 +94,13 @@ struct State {
     std::vector<std::u16string> folders;
     // Other names of files: an 8.3 path, and the file's path as AddFile gave it.
     std::vector<std::pair<std::u16string, std::u16string>> shortNames;
+    // Drive letters, in capitals, and the types of their drives.
+    std::map<char16_t, UINT> drives = {
+        {u'C', DRIVE_FIXED}, {u'D', DRIVE_FIXED}, {u'E', DRIVE_FIXED}};
+    // Files and folders whose look-ups fail, with the error they meet.
+    std::vector<std::pair<std::u16string, DWORD>> refusedLookUps;
+    UINT errorMode = 0;
+    int criticalErrorBoxes = 0;
     // The environment strings of the process, each name once.
     std::map<std::u16string, std::u16string, NoCaseLess> environment = {
         {u"SystemDrive", u"C:"},

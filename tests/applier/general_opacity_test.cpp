@@ -46,6 +46,10 @@ struct GeneralCase {
     DWORD pauseMs;  // of each pause, when there are pauses
     BYTE rateAfter;
     const char* look;  // of each ordinary window
+    // One of the three values stored as this type rather than as a string
+    // value, as a user may make it in Registry Editor.
+    LPCWSTR retyped = nullptr;
+    DWORD type = REG_SZ;
 };
 
 constexpr int kEndAtPause = 3;
@@ -72,6 +76,20 @@ const GeneralCase kGeneralCases[] = {
     {"percent empty", L"True", L"5", L"", false, 0, 0, 5, "untouched"},
     {"percent 101", L"True", L"5", L"101", false, 0, 0, 5, "untouched"},
     {"percent with a sign", L"True", L"5", L"-1", false, 0, 0, 5, "untouched"},
+    // Another type than a string value is there, and not acceptable; a rate
+    // of another type makes no pass rather than a pass every second.
+    {"switch binary", L"True", L"0", L"40", false, 0, 0, 100, "untouched", L"General_Enable",
+     REG_BINARY},
+    {"switch expandable", L"True", L"0", L"40", false, 0, 0, 100, "untouched",
+     L"General_Enable", REG_EXPAND_SZ},
+    {"percent a DWORD of 50", L"True", L"0", L"50", false, 0, 0, 0, "untouched",
+     L"General_Percents", REG_DWORD},
+    {"percent binary", L"True", L"0", L"40", false, 0, 0, 0, "untouched", L"General_Percents",
+     REG_BINARY},
+    {"rate a DWORD of 0", L"True", L"0", L"40", false, 0, 0, 100, "untouched", L"General_Rate",
+     REG_DWORD},
+    {"rate expandable", L"True", L"5", L"40", false, 0, 0, 100, "untouched", L"General_Rate",
+     REG_EXPAND_SZ},
     {nullptr, nullptr, nullptr, nullptr, false, 0, 0, 0, nullptr},
 };
 
@@ -83,6 +101,12 @@ TEST_F(ApplierGeneralTest, ValuesDecideTheRateThePercentAndThePasses)
         Store(L"General_Enable", c->enable);
         Store(L"General_Rate", c->rate);
         Store(L"General_Percents", c->percent);
+        if (c->retyped != nullptr) {
+            std::u16string text;
+            ASSERT_TRUE(sim::GetString(HKEY_CURRENT_USER, kSettingsKey, c->retyped, &text));
+            sim::SetTyped(HKEY_CURRENT_USER, kSettingsKey, c->retyped, c->type,
+                          reinterpret_cast<LPCWSTR>(text.c_str()));
+        }
         StartProcess(5, 1);
         sim::ThrowOnSleep(kEndAtPause);
 

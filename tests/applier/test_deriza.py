@@ -22,6 +22,7 @@ BOTH_TARGETS = {names.TASKBAR_ENABLE: 'True', names.TASKBAR_PERCENTS: '70',
 # 40 % gives alpha 102.
 GENERAL_ONCE = {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0', names.GENERAL_PERCENTS: '40'}
 GENERAL_ALPHA = 102
+REG_DWORD = 4
 
 # Bounds of the waits for a running Deriza, far above what it needs.
 FIRST_PASS_WAIT = 20
@@ -164,6 +165,16 @@ class DerizaUnderWine(harness.SessionTestCase):
         self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '256',
                                names.GENERAL_PERCENTS: '40'})
         self.keeps_applying()
+
+    def test_a_dword_percent_leaves_every_window_as_it_was(self):
+        # As Registry Editor stores 50 typed into a new DWORD value; read as
+        # text, its bytes would be "2".
+        self.prepare('winxp', {names.GENERAL_ENABLE: 'True', names.GENERAL_RATE: '0'})
+        self.fixture.reg_set_raw('HKCU', names.SETTINGS_KEY, names.GENERAL_PERCENTS, REG_DWORD,
+                                 (50).to_bytes(4, 'little'))
+        before = {hwnd: self.alpha(hwnd) for hwnd, _cls in self.fixture.enum()}
+        self.assertEqual(self.run_deriza(), 0)
+        self.assertEqual({hwnd: self.alpha(hwnd) for hwnd in before}, before)
 
     def test_all_windows_pass_ends_and_counts_only_the_windows_that_answered(self):
         f = self.fixture

@@ -118,7 +118,7 @@ void ReadLengths()
         TextHolder holder;
         DWORD size = 0;  // in: characters, 0 for the first buffer's
         const RegStatus status =
-            RegReadString(HKEY_CURRENT_USER, kTestKey, L"Length", &size, holder);
+            RegReadString(HKEY_CURRENT_USER, kTestKey, L"Length", &size, holder, nullptr);
         CONFORM_AT(c->line, status == RegStatus::Success,
                    Expected(c->what, "status 0", std::to_string(static_cast<int>(status))));
         CONFORM_AT(c->line, size == 2 * c->chars + 2,
@@ -131,7 +131,7 @@ void ReadLengths()
 
 void ReadOddValues()
 {
-    // Values stored by someone else: no terminator, another type, an odd length.
+    // Values stored by someone else: no terminator, an odd length.
     const WCHAR noTerminator[] = {L'a', L'b'};
     SetRaw(L"Odd", REG_SZ, noTerminator, sizeof noTerminator);
     TextHolder holder;
@@ -140,24 +140,73 @@ void ReadOddValues()
             Expected("REG_SZ without terminator", "ab", Describe(holder.Text())));
 
     const BYTE oddBytes[] = {'a', 0, 'b', 0, 'c'};
-    SetRaw(L"Odd", REG_BINARY, oddBytes, sizeof oddBytes);
-    CONFORM(ReadStoredText(Hive::User, kTestKey, L"Odd", holder), "odd REG_BINARY read");
+    SetRaw(L"Odd", REG_SZ, oddBytes, sizeof oddBytes);
+    CONFORM(ReadStoredText(Hive::User, kTestKey, L"Odd", holder), "odd REG_SZ read");
     CONFORM(SameText(holder.Text(), L"ab"),
-            Expected("odd REG_BINARY drops its last byte", "ab", Describe(holder.Text())));
-
-    const DWORD number = 0x00410042;
-    SetRaw(L"Odd", REG_DWORD, &number, sizeof number);
-    CONFORM(ReadStoredText(Hive::User, kTestKey, L"Odd", holder), "REG_DWORD read");
-    CONFORM(SameText(holder.Text(), L"BA"),
-            Expected("REG_DWORD read as text", "BA", Describe(holder.Text())));
+            Expected("odd REG_SZ drops its last byte", "ab", Describe(holder.Text())));
 
     const std::vector<WCHAR> longRaw(40, L'z');  // 80 bytes, no terminator
     SetRaw(L"Odd", REG_SZ, longRaw.data(), static_cast<DWORD>(2 * longRaw.size()));
     DWORD size = 0;
-    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Odd", &size, holder) == RegStatus::Success,
+    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Odd", &size, holder, nullptr) ==
+                RegStatus::Success,
             "long value without terminator read");
     CONFORM(SameText(holder.Text(), Repeat(L'z', 40).data()),
             Expected("long value without terminator", "40 z", Describe(holder.Text())));
+}
+
+// The registry layer reads any value's bytes and tells its type; the store
+// takes a string value, and an expandable one only where asked to.
+void ValueTypes()
+{
+    const DWORD number = 0x00350032;  // the bytes of the text "25"
+    const WCHAR text[] = L"25";
+    struct TypeCase {
+        int line;
+        const char* what;
+        DWORD type;
+        const void* bytes;
+        DWORD size;
+        StoredValue asString;
+        StoredValue asStringOrExpandable;
+    };
+    const TypeCase cases[] = {
+        {__LINE__, "REG_SZ", REG_SZ, text, sizeof text, StoredValue::Text, StoredValue::Text},
+        {__LINE__, "REG_EXPAND_SZ", REG_EXPAND_SZ, text, sizeof text, StoredValue::OtherType,
+         StoredValue::Text},
+        {__LINE__, "REG_MULTI_SZ", REG_MULTI_SZ, text, sizeof text, StoredValue::OtherType,
+         StoredValue::OtherType},
+        {__LINE__, "REG_BINARY", REG_BINARY, text, sizeof text, StoredValue::OtherType,
+         StoredValue::OtherType},
+        {__LINE__, "REG_DWORD", REG_DWORD, &number, sizeof number, StoredValue::OtherType,
+         StoredValue::OtherType},
+        {0, nullptr, REG_NONE, nullptr, 0, StoredValue::Absent, StoredValue::Absent},
+    };
+    for (const TypeCase* c = cases; c->what != nullptr; ++c) {
+        SetRaw(L"Typed", c->type, c->bytes, c->size);
+        TextHolder holder;
+        DWORD size = 0;
+        DWORD type = kUntouchedSize;
+        CONFORM_AT(c->line,
+                   RegReadString(HKEY_CURRENT_USER, kTestKey, L"Typed", &size, holder, &type) ==
+                           RegStatus::Success &&
+                       type == c->type && SameText(holder.Text(), L"25"),
+                   Expected(c->what, "its bytes as \"25\" and its type",
+                            Describe(holder.Text()) + " of type " + std::to_string(type)));
+        for (const TextTypes types : {TextTypes::String, TextTypes::StringOrExpandable}) {
+            const StoredValue expected =
+                types == TextTypes::String ? c->asString : c->asStringOrExpandable;
+            const StoredValue read = ReadStoredValue(Hive::User, kTestKey, L"Typed", types, holder);
+            CONFORM_AT(c->line, read == expected && holder.Empty() == (read != StoredValue::Text),
+                       Expected(c->what, std::to_string(static_cast<int>(expected)),
+                                std::to_string(static_cast<int>(read)) + " holding " +
+                                    Describe(holder.Text())));
+        }
+        CONFORM_AT(c->line,
+                   ReadStoredText(Hive::User, kTestKey, L"Typed", holder) ==
+                       (c->asString == StoredValue::Text),
+                   Expected(c->what, "ReadStoredText as a string value only", "another answer"));
+    }
 }
 
 void AbsentValues()
@@ -185,11 +234,11 @@ void AbsentValues()
             "probe of a value of another type: 0");
 
     DWORD size = 0;
-    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Absent", &size, holder) ==
+    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Absent", &size, holder, nullptr) ==
                 RegStatus::ReadFailed,
             "read of an absent value: 4");
     CONFORM(holder.Empty(), "a failed read leaves the holder empty");
-    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Number", nullptr, holder) ==
+    CONFORM(RegReadString(HKEY_CURRENT_USER, kTestKey, L"Number", nullptr, holder, nullptr) ==
                 RegStatus::BadArgument,
             "read without size: 1");
 }
@@ -295,6 +344,7 @@ void RunStoreConformance()
     ResetTestKeys();
     ReadLengths();
     ReadOddValues();
+    ValueTypes();
     AbsentValues();
     EmptyValue();
     StoredPercents();

@@ -248,6 +248,10 @@ void CurrentDirectoryCases()
 // Room for a program file's name of 520 characters and its terminator.
 constexpr DWORD kNameUnits = 521;
 
+// A path on a letter that has no drive, neither in the stand-in nor in a Wine
+// prefix.
+const WCHAR kNoDrive[] = L"Q:\\Tools\\Deriza.exe";
+
 void ModuleFileNameCases()
 {
     std::vector<WCHAR> whole(kNameUnits, L'x');
@@ -412,6 +416,65 @@ void FileAttributeCases()
             "a path that names nothing");
 }
 
+// Why a look-up found nothing: no such file in a folder that is there, no
+// such folder, no drive of the letter, no server; what a drive is; and the
+// error mode, which SetErrorMode sets and answers.
+void LookUpFailureCases()
+{
+    WCHAR program[kNameUnits];
+    const DWORD length = GetModuleFileNameW(nullptr, program, kNameUnits);
+    CONFORM(length != 0 && length + 16 < kNameUnits, "the program file's name");
+    if (length == 0 || length + 16 >= kNameUnits)
+        return;
+    DWORD cut = length;
+    while (cut > 0 && program[cut - 1] != L'\\')
+        --cut;
+    const WCHAR missingFile[] = L"no such file.exe";
+    for (std::size_t i = 0; i < sizeof missingFile / sizeof(WCHAR); ++i)
+        program[cut + i] = missingFile[i];
+
+    const struct {
+        int line;
+        LPCWSTR path;
+        DWORD error;
+    } cases[] = {
+        {__LINE__, program, ERROR_FILE_NOT_FOUND},
+        {__LINE__, L"C:\\no such folder\\no such file.exe", ERROR_PATH_NOT_FOUND},
+        {__LINE__, L"C:\\no such file.exe", ERROR_FILE_NOT_FOUND},
+        {__LINE__, kNoDrive, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0xDEADBEEF);
+        const DWORD attributes = GetFileAttributesW(c.path);
+        const DWORD error = GetLastError();
+        CONFORM_AT(c.line, attributes == INVALID_FILE_ATTRIBUTES && error == c.error,
+                   Text(c.path, kNameUnits) + ": error " + std::to_string(c.error) + ", got " +
+                       std::to_string(error));
+    }
+
+    // A server that cannot be reached: Windows says ERROR_BAD_NETPATH, Wine
+    // ERROR_BAD_DEV_TYPE; neither says that the file is not there.
+    SetLastError(0xDEADBEEF);
+    const DWORD share = GetFileAttributesW(L"\\\\fileserver\\tools\\Deriza.exe");
+    const DWORD shareError = GetLastError();
+    CONFORM(share == INVALID_FILE_ATTRIBUTES && shareError != ERROR_FILE_NOT_FOUND &&
+                shareError != ERROR_PATH_NOT_FOUND && shareError != 0xDEADBEEF,
+            "a file on a server that cannot be reached: another error, got " +
+                std::to_string(shareError));
+
+    const UINT fixed = GetDriveTypeW(L"C:\\");
+    CONFORM(fixed == DRIVE_FIXED, "C:\\ is a fixed drive, got " + std::to_string(fixed));
+    const WCHAR noDriveRoot[] = {kNoDrive[0], L':', L'\\', L'\0'};
+    const UINT none = GetDriveTypeW(noDriveRoot);
+    CONFORM(none == DRIVE_NO_ROOT_DIR,
+            Text(noDriveRoot, 4) + " has no drive, got " + std::to_string(none));
+
+    const UINT quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    const UINT before = SetErrorMode(quiet);
+    const UINT set = SetErrorMode(before);
+    CONFORM(set == quiet, "SetErrorMode answers the mode set before, got " + std::to_string(set));
+}
+
 // The size first, then the text: set names in any letter case are expanded,
 // and the text between two percent signs that is no set name stays as it is
 // written.
@@ -565,6 +628,7 @@ void RunWindowConformance()
     ModuleFileNameCases();
     LongPathNameCases();
     FileAttributeCases();
+    LookUpFailureCases();
     EnvironmentCases();
     EnumerationCases();
     ThreadIdCases();

@@ -45,7 +45,7 @@ TEST_F(StoreTest, LongValueIsQueriedAgainIntoASecondBuffer)
     sim::ClearCallLog();
     TextHolder holder;
     DWORD size = 0;
-    ASSERT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder), RegStatus::Success);
+    ASSERT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr), RegStatus::Success);
     EXPECT_EQ(size, 82u);
     EXPECT_EQ(sim::CallLog(),
               Calls({"RegOpenKeyExW", "RegQueryValueExW", "RegQueryValueExW", "RegCloseKey"}));
@@ -56,7 +56,7 @@ TEST_F(StoreTest, ReadWithSizeGivenInCharacters)
     sim::SetString(HKEY_CURRENT_USER, kKey, L"V", L"abc");
     TextHolder holder;
     DWORD size = 3;  // 8 bytes: exactly the value
-    ASSERT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder), RegStatus::Success);
+    ASSERT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr), RegStatus::Success);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(sim::Narrow(holder.Text()), "abc");
 }
@@ -70,7 +70,7 @@ TEST_F(StoreTest, AllocationFailureDuringReadAnswers255WithEmptyHolder)
         holder.Take(NewText(1));
         DWORD size = 0;
         sim::FailAllocation(nth);
-        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder),
+        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr),
                   RegStatus::OutOfMemory);
         EXPECT_TRUE(holder.Empty());
         EXPECT_EQ(sim::OpenKeyCount(), 0);
@@ -87,7 +87,7 @@ TEST_F(StoreTest, FailedQueryClosesTheKey)
     sim::FailCall("RegQueryValueExW");
     TextHolder holder;
     DWORD size = 0;
-    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder), RegStatus::ReadFailed);
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr), RegStatus::ReadFailed);
     EXPECT_EQ(RegProbeValue(HKEY_CURRENT_USER, kKey, L"V"), RegStatus::ValueAbsent);
     EXPECT_TRUE(holder.Empty());
 }
@@ -98,7 +98,7 @@ TEST_F(StoreTest, SecondQueryFailingIsAReadFailure)
     sim::FailCall("RegQueryValueExW", 1);
     TextHolder holder;
     DWORD size = 0;
-    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder), RegStatus::ReadFailed);
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr), RegStatus::ReadFailed);
     EXPECT_TRUE(holder.Empty());
 }
 

@@ -33,6 +33,8 @@ using fault_sweep::Kind;
 const WCHAR kFolder[] = L"C:\\Program Files\\Haze Overdeck";
 const WCHAR kApplier[] = L"C:\\Program Files\\Haze Overdeck\\Deriza.exe";
 const WCHAR kEntry[] = L"\"C:\\Program Files\\Haze Overdeck\\Deriza.exe\"";
+// The same entry as an administrator may write it, which the loading expands.
+const WCHAR kExpandingEntry[] = L"\"%SystemDrive%\\Program Files\\Haze Overdeck\\Deriza.exe\"";
 
 // Plays the user who closes the dialog once the message loop waits.
 void CloseTheDialog()
@@ -44,6 +46,42 @@ void CloseTheDialog()
 void PauseBriefly(DWORD)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Who runs the program, and on what: each sweep runs on every one of them.
+struct System {
+    const char* who;
+    HKEY entryRoot;  // where the autostart entry stands at the start
+    LPCWSTR entry;   // the autostart entry at the start, of entryType
+    DWORD entryType;
+    void (*arrange)();
+};
+
+const System kSystems[] = {
+    {"an administrator", HKEY_LOCAL_MACHINE, kEntry, REG_SZ, [] {}},
+    // The machine-wide hive refuses every change, so the entry is this user's own.
+    {"a limited user", HKEY_CURRENT_USER, kEntry, REG_SZ,
+     [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }},
+    {"no name of the program file", HKEY_LOCAL_MACHINE, kEntry, REG_SZ,
+     [] { sim::FailCall("GetModuleFileNameW"); }},
+    {"an administrator's entry with an environment string", HKEY_LOCAL_MACHINE, kExpandingEntry,
+     REG_EXPAND_SZ, [] {}},
+};
+
+const System* gSystem = &kSystems[0];
+
+// True when the entry in `root` is the one that the system started with, which
+// a failure may leave as it is.
+bool IsStartEntry(HKEY root)
+{
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    if (root != gSystem->entryRoot ||
+        !sim::GetValue(root, kRunKey, kAutoStartValue, &type, &bytes))
+        return false;
+    const BYTE* const begin = reinterpret_cast<const BYTE*>(gSystem->entry);
+    const std::vector<BYTE> start(begin, begin + 2 * (TextLength(gSystem->entry) + 1));
+    return type == gSystem->entryType && bytes == start;
 }
 
 // Present values must be REG_SZ with their terminator and pass `accepted`.
@@ -83,9 +121,11 @@ void ExpectOnlyAcceptedValues()
         ExpectAccepted(HKEY_CURRENT_USER, kSettingsKey, name, IsSwitchText);
     for (LPCWSTR name : {L"Taskbar_Percents", L"StartMenu_Percents", L"Percents"})
         ExpectAccepted(HKEY_CURRENT_USER, kSettingsKey, name, IsPercentText);
-    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        ExpectAccepted(root, kRunKey, kAutoStartValue,
-                       Is(reinterpret_cast<const char16_t*>(kEntry)));
+    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        if (!IsStartEntry(root))
+            ExpectAccepted(root, kRunKey, kAutoStartValue,
+                           Is(reinterpret_cast<const char16_t*>(kEntry)));
+    }
     ExpectAccepted(HKEY_LOCAL_MACHINE, kMakerKey, L"KQRX-0001-0002",
                    Is(u"C:\\Program Files\\Haze Overdeck\\"));
     ExpectAccepted(HKEY_LOCAL_MACHINE, kSettingsKey, L"ProductID", Is(u"KQRX-0001-0002"));
@@ -133,6 +173,21 @@ bool Called(const char* name)
     return std::find(log.begin(), log.end(), name) != log.end();
 }
 
+// The last platform call made before the attempt's fault was met.
+std::string gLastCallBeforeFault;
+
+void NoteCallBeforeFault(const char* name)
+{
+    if (sim::FaultPending())
+        gLastCallBeforeFault = name;
+}
+
+void NoteCallsAroundTheFault()
+{
+    gLastCallBeforeFault.clear();
+    sim::OnCall(NoteCallBeforeFault);
+}
+
 // How an operation must answer an attempt.
 using Rule = std::function<void(const Attempt&)>;
 
@@ -145,23 +200,6 @@ const Rule kAlwaysTrue = [](const Attempt& a) { EXPECT_EQ(a.result, 1); };
 const Rule kFalseWithoutItsBuffer = [](const Attempt& a) {
     EXPECT_EQ(a.result, AllocationMet(a) ? 0 : 1);
 };
-
-// Who runs the program, and on what: each sweep runs on every one of them.
-struct System {
-    const char* who;
-    HKEY entryRoot;  // where the autostart entry stands at the start
-    void (*arrange)();
-};
-
-const System kSystems[] = {
-    {"an administrator", HKEY_LOCAL_MACHINE, [] {}},
-    // The machine-wide hive refuses every change, so the entry is this user's own.
-    {"a limited user", HKEY_CURRENT_USER, [] { sim::RefuseWrites(HKEY_LOCAL_MACHINE); }},
-    {"no name of the program file", HKEY_LOCAL_MACHINE,
-     [] { sim::FailCall("GetModuleFileNameW"); }},
-};
-
-const System* gSystem = &kSystems[0];
 
 class MistvaneFaultSweep : public testing::Test {
 protected:
@@ -187,7 +225,8 @@ protected:
         Store(L"StartMenu_Enable", L"False");
         Store(L"StartMenu_Percents", L"60");
         Store(L"RealTime_Enable", L"False");
-        sim::SetString(gSystem->entryRoot, kRunKey, kAutoStartValue, kEntry);
+        sim::SetTyped(gSystem->entryRoot, kRunKey, kAutoStartValue, gSystem->entryType,
+                      gSystem->entry);
         gSystem->arrange();
     }
 
@@ -284,13 +323,23 @@ void MistvaneFaultSweep::SweepEveryOperation()
                 FreshSystem();
                 gSystemVersion.minor = system.second;
             },
-            [] { return OpenDialog(); },
+            [] {
+                NoteCallsAroundTheFault();
+                const int opened = OpenDialog();
+                sim::OnCall(nullptr);
+                return opened;
+            },
             [](const Attempt& a) {
                 // An allocation failure that the store's read or the working folder
                 // answers for itself lets the loading go on; none of the store's
                 // failures ends it.
                 if (!AllocationMet(a)) {
                     EXPECT_EQ(a.result, 1);
+                }
+                // The expanded entry's buffer is the loading's own: without it
+                // the entry is not judged, and must not be taken for judged.
+                if (AllocationMet(a) && gLastCallBeforeFault == "ExpandEnvironmentStringsW") {
+                    EXPECT_EQ(a.result, 0) << "memory that ran out in the expansion was an answer";
                 }
                 ExpectOnlyAcceptedValues();
             });

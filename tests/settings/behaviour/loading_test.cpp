@@ -18,7 +18,14 @@
 
 namespace {
 
-using Seeds = std::vector<std::pair<LPCWSTR, LPCWSTR>>;
+// A stored value: a string value unless another type is given, as a user
+// may make it in Registry Editor.
+struct Seed {
+    LPCWSTR name;
+    LPCWSTR text;
+    DWORD type = REG_SZ;
+};
+using Seeds = std::vector<Seed>;
 
 // A target's percentage in the record and on its slider, its text in the store
 // afterwards and the text shown beside the slider.
@@ -93,6 +100,22 @@ const LoadingCase kLoadingCases[] = {
      {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__, {{L"Taskbar_Percents", L"55"}, {L"Percents", L"40"}},
      {55, "55", "55%"}, {75, "75", "75%"}, true, true, false},
+    // A value of another type than a string value is there, and not
+    // acceptable: its bytes are not taken as text.
+    {__LINE__, {{L"Taskbar_Enable", L"True", REG_BINARY}},
+     {70, "70", "70%"}, {75, "75", "75%"}, false, true, false},
+    {__LINE__, {{L"StartMenu_Enable", L"True", REG_EXPAND_SZ}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, false, false},
+    {__LINE__, {{L"RealTime_Enable", L"True", REG_MULTI_SZ}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"50", REG_DWORD}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"StartMenu_Percents", L"50", REG_BINARY}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Taskbar_Percents", L"50", REG_DWORD}, {L"Percents", L"40"}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
+    {__LINE__, {{L"Percents", L"40", REG_EXPAND_SZ}},
+     {70, "70", "70%"}, {75, "75", "75%"}, true, true, false},
     {__LINE__,
      {{L"Taskbar_Enable", L"False"}, {L"Taskbar_Percents", L"020"},
       {L"StartMenu_Enable", L"TRUE"}, {L"StartMenu_Percents", L"90"},
@@ -114,8 +137,8 @@ TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
     for (const LoadingCase& c : kLoadingCases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
         ASSERT_TRUE(Reopen([&] {
-            for (const auto& seed : c.stored)
-                Store(seed.first, seed.second);
+            for (const Seed& seed : c.stored)
+                sim::SetTyped(HKEY_CURRENT_USER, kSettingsKey, seed.name, seed.type, seed.text);
         }));
 
         EXPECT_EQ(Byte(gSettings.taskbarPercent), c.taskbar.percent);
@@ -150,6 +173,13 @@ TEST_F(LoadingTest, LoadingJudgesStoredTextsAndLeavesThemInNormalForm)
         EXPECT_EQ(Stored(L"Taskbar_Percents"), c.taskbar.stored);
         EXPECT_EQ(Stored(L"StartMenu_Percents"), c.startMenu.stored);
         EXPECT_EQ(Stored(L"Percents"), kAbsent);
+        for (LPCWSTR name : {L"Taskbar_Enable", L"StartMenu_Enable", L"RealTime_Enable",
+                             L"Taskbar_Percents", L"StartMenu_Percents"}) {
+            DWORD type = REG_NONE;
+            EXPECT_TRUE(sim::GetValue(HKEY_CURRENT_USER, kSettingsKey, name, &type, nullptr) &&
+                        type == REG_SZ)
+                << sim::Narrow(name) << " is not written anew as a string value";
+        }
 
         // Loading persists and shows; it never applies.
         EXPECT_EQ(Alpha(taskbar_), -1);
@@ -290,6 +320,22 @@ const WCHAR kBareName[] = L"Deriza.exe";
 const WCHAR kInEachProfile[] = L"%USERPROFILE%\\Haze\\Deriza.exe";
 // The first part names folders, D:\Haze and D:\Haze.exe, not files.
 const WCHAR kFirstPartAFolder[] = L"D:\\Haze Old\\Deriza.exe";
+// The shell starts it as D:\Other\Deriza.exe, which is there.
+const WCHAR kForeignWithoutExtension[] = L"D:\\Other\\Deriza";
+// A deployment on a share whose server is offline.
+const WCHAR kOnOfflineShare[] = L"\"\\\\fileserver\\tools\\Haze Overdeck\\Deriza.exe\"";
+// Gone, after blanks that the shell skips.
+const WCHAR kGoneAfterBlanks[] = L"  D:\\Old\\Deriza.exe";
+// A full path that may name another folder for each user.
+const WCHAR kFullPathExpanding[] = L"D:\\Old\\%USERNAME%\\Deriza.exe";
+// Relative to the current folder of drive D: of whoever starts it.
+const WCHAR kDriveRelative[] = L"D:Deriza.exe";
+// On drives of the machine below, none of which tells that a file is gone.
+const WCHAR kOnNoDrive[] = L"Q:\\Tools\\Deriza.exe";
+const WCHAR kOnNetworkDrive[] = L"N:\\Tools\\Deriza.exe";
+const WCHAR kOnRemovableWithoutDisk[] = L"A:\\Deriza.exe";
+const WCHAR kOnCd[] = L"R:\\Haze\\Deriza.exe";
+const WCHAR kInAnotherProfile[] = L"C:\\Documents and Settings\\Other\\Haze\\Deriza.exe";
 
 const AutoStartCase kAutoStartCases[] = {
     {"file missing, entry elsewhere", true, 0, false, L"D:\\Old\\Deriza.exe", kAbsent, false, false},
@@ -362,6 +408,39 @@ const AutoStartCase kAutoStartCases[] = {
      kQuotedApplier, true, true},
     {"file missing, entry whose first part names a folder", true, 0, false, kFirstPartAFolder,
      kAbsent, false, false},
+    // Each reading as the shell reads it: ".exe" added, leading blanks skipped.
+    {"file there, another install's entry without its extension", true, 0, true,
+     kForeignWithoutExtension, sim::Narrow(kForeignWithoutExtension), true, true},
+    {"file there, a gone entry after blanks", true, 0, true, kGoneAfterBlanks, kQuotedApplier,
+     true, true},
+    {"file missing, a gone entry after blanks", true, 0, false, kGoneAfterBlanks, kAbsent, false,
+     false},
+    // Not surely gone: a full path with an environment string, a path relative
+    // to a drive's current folder.
+    {"file there, a full path with an environment string", true, 0, true, kFullPathExpanding,
+     sim::Narrow(kFullPathExpanding), true, true, nullptr, kAbsent, false, REG_EXPAND_SZ},
+    {"file there, a drive-relative entry", true, 0, true, kDriveRelative,
+     sim::Narrow(kDriveRelative), true, true},
+    // Only a fixed local drive tells that a file is gone; a deployment on a
+    // share or on another drive is the administrator's.
+    {"file there, an entry on a share that is offline", true, 0, true, kOnOfflineShare,
+     sim::Narrow(kOnOfflineShare), true, true},
+    {"file missing, an entry on a share that is offline", true, 0, false, kOnOfflineShare,
+     sim::Narrow(kOnOfflineShare), true, false},
+    {"file there, an entry on a letter without a drive", true, 0, true, kOnNoDrive,
+     sim::Narrow(kOnNoDrive), true, true},
+    {"file there, an entry on a network drive", true, 0, true, kOnNetworkDrive,
+     sim::Narrow(kOnNetworkDrive), true, true},
+    {"file there, an entry on a removable drive without its disk", true, 0, true,
+     kOnRemovableWithoutDisk, sim::Narrow(kOnRemovableWithoutDisk), true, true},
+    {"file there, an entry on a CD drive", true, 0, true, kOnCd, sim::Narrow(kOnCd), true, true},
+    {"file there, an entry in a profile that this user may not read", true, 0, true,
+     kInAnotherProfile, sim::Narrow(kInAnotherProfile), true, true},
+    // An entry of another type is none: not judged, not shown.
+    {"file there, own entry as a multi-string", true, 0, true, L"C:\\Tools\\Deriza.exe",
+     "C:\\Tools\\Deriza.exe", false, true, nullptr, kAbsent, false, REG_MULTI_SZ},
+    {"file missing, a gone entry as binary data", true, 0, false, L"D:\\Old\\Deriza.exe",
+     "D:\\Old\\Deriza.exe", false, false, nullptr, kAbsent, false, REG_BINARY},
     // A limited user: the machine-wide entry stays, and the box shows it.
     {"limited, file missing, entry for it", true, 0, false, L"\"C:\\Tools\\Deriza.exe\"",
      kQuotedApplier, true, false, nullptr, kAbsent, true},
@@ -395,12 +474,21 @@ const AutoStartCase kAutoStartCases[] = {
      "C:\\Tools\\Deriza.exe", true, true, L"C:\\Tools\\Deriza.exe", kAbsent, true},
 };
 
-// The machine-wide entry, as the text `entry` and its terminator.
+// The machine-wide entry, of `type`, holding `entry`.
 void SetEntry(LPCWSTR entry, DWORD type)
 {
-    const BYTE* const begin = reinterpret_cast<const BYTE*>(entry);
-    const std::vector<BYTE> bytes(begin, begin + 2 * (TextLength(entry) + 1));
-    sim::SetValue(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", type, bytes);
+    sim::SetTyped(HKEY_LOCAL_MACHINE, kRunKey, L"Mistvane", type, entry);
+}
+
+// Drives besides the fixed C:, D: and E:, which the entries' judgement must
+// not take for fixed ones; Q: is a letter without a drive.
+void ArrangeOtherDrives()
+{
+    sim::SetDriveType(L'N', DRIVE_REMOTE);
+    sim::SetDriveType(L'A', DRIVE_REMOVABLE);
+    sim::RefuseLookUps(L"A:", ERROR_NOT_READY);
+    sim::SetDriveType(L'R', DRIVE_CDROM);
+    sim::RefuseLookUps(L"C:\\Documents and Settings\\Other", ERROR_ACCESS_DENIED);
 }
 
 // What a program ended just after the legacy value's removal would leave.
@@ -470,9 +558,15 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
                 sim::FailCall("GetModuleFileNameW");
             if (c.limited)
                 sim::RefuseWrites(HKEY_LOCAL_MACHINE);
+            ArrangeOtherDrives();
+            (void)SetErrorMode(SEM_NOGPFAULTERRORBOX);  // answers the mode of Reset
         }));
 
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
+        // No look-up brought up the system's "no disk" box, and the process's
+        // error mode is as it was.
+        EXPECT_EQ(sim::CriticalErrorBoxes(), 0);
+        EXPECT_EQ(sim::ErrorMode(), SEM_NOGPFAULTERRORBOX);
         // One that is left keeps its type; a rewritten one is plain text.
         DWORD type = REG_NONE;
         std::vector<BYTE> bytes;

@@ -98,7 +98,7 @@ class MistvaneShell(unittest.TestCase):
             with open(s.unix_path(r'C:\Tools\Deriza.exe'), 'wb') as applier:
                 applier.write(b'MZ')
             # An autostart entry from an older place, which the start rewrites.
-            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'C:\Old\Deriza.exe')
 
             pid = f.spawn(path, cwd=r'C:\Tools')
             dialog = self.dialog_of(f, pid)

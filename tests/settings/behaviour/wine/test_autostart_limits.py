@@ -11,7 +11,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
 from mistvane import harness, names  # noqa: E402
 
-OLD_ENTRY = r'D:\Old\Deriza.exe'
+# A folder that has gone from the fixed drive C:.
+OLD_ENTRY = r'C:\Old\Deriza.exe'
 
 
 def directory_of(length):

@@ -184,7 +184,7 @@ class LoadingASeededStore(unittest.TestCase):
         with harness.WineSession('mistvane-autostart') as s:
             f = s.fixture()
             # Missing: whatever the entry held is removed and the box is disabled.
-            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'C:\Old\Deriza.exe')
             app = mv.Mistvane(s, applier=False)
             self.assertIsNone(app.autostart_entry())
             self.assertFalse(app.enabled(names.IDC_AUTOSTART_ENABLE))
@@ -193,7 +193,7 @@ class LoadingASeededStore(unittest.TestCase):
 
             # Present, the entry elsewhere: rewritten with this folder's path, quoted.
             folder = r'C:\Program Files\Haze'
-            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'D:\Old\Deriza.exe')
+            f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, r'C:\Old\Deriza.exe')
             app = mv.Mistvane(s, folder=folder, applier=True)
             self.assertEqual(app.autostart_entry(), r'"C:\Program Files\Haze\Deriza.exe"')
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))

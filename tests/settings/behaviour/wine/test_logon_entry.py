@@ -4,7 +4,8 @@ from a command prompt elsewhere, it keeps the entry, never takes an applier
 that lies in the current directory, and names its own folder in the product
 record; folders of any name, and an entry by the 8.3 path of its file.
 Another install's entry stays as it is, in every form that a shell reads as
-that install's file."""
+that install's file, and so does one on a share or a drive that cannot tell
+whether its file is gone."""
 
 import os
 import sys
@@ -108,6 +109,32 @@ class FolderNames(unittest.TestCase):
             self.assertEqual(app.autostart_entry(), quoted_applier(folder))
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
             self.assertEqual(app.close(), 0)
+
+
+class EntriesThatCannotBeJudged(unittest.TestCase):
+    """Only a fixed local drive tells that a file is gone: an administrator's
+    entry on a share that is offline, or on a letter that has no drive at the
+    moment, stays when a user opens Mistvane from its own folder."""
+
+    def test_an_entry_on_an_offline_share_or_on_a_letter_without_a_drive_stays(self):
+        entries = [
+            ('on an offline share', r'"\\fileserver\tools\Haze Overdeck\Deriza.exe"'),
+            ('on a letter without a drive', r'"Q:\Haze Overdeck\Deriza.exe"'),
+        ]
+        with harness.WineSession('mistvane-unjudged-entries') as s:
+            f = s.fixture()
+            self.assertFalse(os.path.lexists(os.path.join(s.prefix, 'dosdevices', 'q:')))
+            start_in = s.make_dir(r'C:\Shortcut')
+            for what, entry in entries:
+                with self.subTest(what):
+                    mv.seed(s, {})
+                    f.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE, entry)
+                    app = mv.Mistvane(s, applier=True, start_in=start_in)
+                    # Loaded: the settings written anew, and the box shows the entry.
+                    self.assertEqual(app.stored(names.TASKBAR_PERCENTS), '70')
+                    self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+                    self.assertEqual(app.close(), 0)
+                    self.assertEqual(app.autostart_entry(), entry)
 
 
 def stored_bytes(text):
