@@ -63,6 +63,14 @@ bool RegisterAutoStart()
     return WriteAutoStartEntry(Hive::User, path.Text()) != Answer::OutOfMemory;
 }
 
+// The keeper of this session, if one runs, ends at once rather than at its
+// next look at the switch. Posted: the dialog does not wait for it.
+bool CloseKeeper()
+{
+    const HWND keeper = FindWindowW(kKeeperClass, nullptr);
+    return keeper == nullptr || PostMessageW(keeper, WM_CLOSE, 0, 0) != FALSE;
+}
+
 }  // namespace
 
 void ShowAutoStart(bool on)
@@ -70,6 +78,7 @@ void ShowAutoStart(bool on)
     gSettings.autoStartEnabled = on ? 1 : 0;
     (void)SendMessageW(gControls.autoStartEnable, BM_SETCHECK,
                        on ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableKeepBox();
 }
 
 bool RouteCommand(WPARAM wParam)
@@ -157,12 +166,7 @@ bool RestoreAll()
 bool ToggleKeep()
 {
     (void)SetKeepEnable(true);  // always true
-    if (gSettings.keepEnabled != 0)
-        return true;
-    // The keeper of this session, if one runs, ends at once rather than at its
-    // next look at the switch. Posted: the dialog does not wait for it.
-    const HWND keeper = FindWindowW(kKeeperClass, nullptr);
-    return keeper == nullptr || PostMessageW(keeper, WM_CLOSE, 0, 0) != FALSE;
+    return gSettings.keepEnabled != 0 || CloseKeeper();
 }
 
 bool ToggleAutoStart()
@@ -183,5 +187,9 @@ bool ToggleAutoStart()
     // the mark end as the entries are, whatever the click asked for.
     TextHolder text;
     ShowAutoStart(AutoStartEntryPresent(text));
+    // Without an entry no applier starts at log-on, so none is to stay; the
+    // keep switch keeps its value for a later tick.
+    if (!on && gSettings.autoStartEnabled == 0)
+        (void)CloseKeeper();
     return true;
 }

@@ -13,10 +13,12 @@ bool ApplyNow();
 bool ApplyRecommended();
 bool RestoreAll();
 // False only when memory ran out on its way; the mark then shows the click.
+// Unticked, it also closes the running keeper.
 bool ToggleAutoStart();
 // Flips the applier's stay for the session; switched off, it also closes the
 // running keeper. Changes no window.
 bool ToggleKeep();
 
-// autoStartEnabled and the mark of its check box, set together.
+// autoStartEnabled and the mark of its check box, set together, and the keep
+// box enabled to follow them.
 void ShowAutoStart(bool on);

@@ -5,6 +5,7 @@
 #include "realtime_worker.h"
 #include "settings_dialog.h"
 #include "shell_restart.h"
+#include "single_dialog.h"
 #include "system_version.h"
 #include "window_change.h"
 
@@ -45,6 +46,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
         ShowErrorBox(nullptr, kVersionError);
         return 0;
     }
+    // One dialog per user and session: a later start only brings it to the front.
+    if (!ClaimTheDialog())
+        return 0;
+    const DialogClaimEnd claimEnd;
     StartWindowChanges();
     WriteProductRecord();
 

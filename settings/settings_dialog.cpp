@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "resource.h"
 #include "shell_restart.h"
+#include "single_dialog.h"
 #include "ui_language.h"
 
 ControlHandles gControls;
@@ -81,6 +82,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_DESTROY:
         gSettingsDialog = nullptr;
+        ReleaseTheDialog();
         PostQuitMessage(0);
         return TRUE;
     case WM_CLOSE:
@@ -88,6 +90,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         return TRUE;
     case WM_INITDIALOG:
         gSettingsDialog = dialog;
+        PublishTheDialog(dialog);
         InitialiseDialog(dialog);
         return TRUE;
     case WM_COMMAND:

@@ -76,6 +76,11 @@ bool SetKeepEnable(bool toggle)
     return true;
 }
 
+void EnableKeepBox()
+{
+    (void)EnableWindow(gControls.keepEnable, gSettings.autoStartEnabled != 0 ? TRUE : FALSE);
+}
+
 bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
     // Only the low byte counts: the slider's range is 0..100.

@@ -40,6 +40,9 @@ bool SetStartMenuEnable(bool toggle);
 bool SetRealTimeEnable(bool toggle);
 // Stores and shows the flag only: the applier reads it at its next start.
 bool SetKeepEnable(bool toggle);
+// The one rule for whether the keep box can be used: only while the log-on
+// box is ticked, since only an applier started at log-on stays.
+void EnableKeepBox();
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
 // to the worker in real-time mode; false: applied at once, the answer then the

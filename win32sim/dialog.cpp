@@ -204,11 +204,39 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command)
     if (window == nullptr)
         return FALSE;
     const BOOL wasVisible = (window->style & WS_VISIBLE) != 0;
-    if (command == SW_HIDE)
+    if (command == SW_HIDE) {
         window->style &= ~static_cast<LONG>(WS_VISIBLE);
-    else
-        window->style |= static_cast<LONG>(WS_VISIBLE);
+        return wasVisible;
+    }
+    window->style |= static_cast<LONG>(WS_VISIBLE);
+    // A minimised window stays visible, as its taskbar button.
+    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE)
+        window->minimised = true;
+    else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
+        window->minimised = false;
     return wasVisible;
+}
+
+BOOL WINAPI IsIconic(HWND hwnd)
+{
+    if (Enter("IsIconic"))
+        return FALSE;
+    const LockedState state;
+    const Window* window = FindWindowEntry(hwnd);
+    return window != nullptr && window->minimised;
+}
+
+// Windows lets a process take the foreground only in some cases, among them
+// a process that the user has just started; the stand-in plays that one.
+BOOL WINAPI SetForegroundWindow(HWND hwnd)
+{
+    if (Enter("SetForegroundWindow"))
+        return FALSE;
+    const LockedState state;
+    if (FindWindowEntry(hwnd) == nullptr)
+        return FALSE;
+    state->foreground = hwnd;
+    return TRUE;
 }
 
 BOOL WINAPI UpdateWindow(HWND hwnd)
@@ -484,6 +512,12 @@ std::vector<MessageBoxCall> MessageBoxes()
 {
     const LockedState state;
     return state->messageBoxes;
+}
+
+HWND ForegroundWindow()
+{
+    const LockedState state;
+    return state->foreground;
 }
 
 int PostedQuitCode()

@@ -165,6 +165,20 @@ int RunningTimers();
 // answers ERROR_ALREADY_EXISTS, or with `refused` fails with
 // ERROR_ACCESS_DENIED (a mutex of another user). Until Reset.
 void HoldMutexElsewhere(LPCWSTR name, bool refused);
+// Another process holds the named file mapping with these bytes: CreateFileMappingW
+// of that name then answers ERROR_ALREADY_EXISTS and a view of them, or with
+// `refused` fails with ERROR_ACCESS_DENIED (another user's). Until Reset.
+void ShareMemoryElsewhere(LPCWSTR name, const std::vector<BYTE>& bytes, bool refused);
+// The bytes of the named file mapping while the own process holds a handle of
+// it; false when it holds none.
+bool SharedMemoryOf(LPCWSTR name, std::vector<BYTE>* bytes);
+// The user of the process's token, as text ("S-1-5-21-...-1003" after Reset).
+void SetUserSid(LPCWSTR sid);
+// Buffers that the stand-in gave out to be freed with LocalFree and that were
+// not freed yet.
+int LiveLocalBlocks();
+// The window that SetForegroundWindow brought to the front last, or null.
+HWND ForegroundWindow();
 // Handles of named mutexes that the own process holds. Reset leaves the count
 // alone, as it leaves the threads.
 int OwnMutexHandles();

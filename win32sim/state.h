@@ -53,6 +53,7 @@ struct Window {
     bool layeredSet = false;
     BYTE alpha = 0;
     int layeredCalls = 0;
+    bool minimised = false;
     WNDPROC wndProc = nullptr;
     DLGPROC dialogProc = nullptr;
     LRESULT check = BST_UNCHECKED;
@@ -61,6 +62,11 @@ struct Window {
     LONG position = 0;
     std::vector<HICON> icons{nullptr, nullptr};
     DWORD threadId = 0;  // the thread that created it, or one of another program
+};
+
+// The memory of a named file mapping, which its handles and views share.
+struct SharedMemory {
+    std::vector<BYTE> bytes;
 };
 
 struct Timer {
@@ -124,6 +130,12 @@ struct State {
     // Named mutexes that another process holds, with the error that the own
     // process then meets: ERROR_ALREADY_EXISTS, or ERROR_ACCESS_DENIED.
     std::map<std::u16string, DWORD, NoCaseLess> foreignMutexes;
+    // Named file mappings that another process holds; null where the own
+    // process may not open the one of that name (another user's).
+    std::map<std::u16string, std::shared_ptr<SharedMemory>, NoCaseLess> foreignMappings;
+    // The user of the process's token, as ConvertSidToStringSidW writes it.
+    std::u16string userSid = u"S-1-5-21-1004336348-1177238915-682003330-1003";
+    HWND foreground = nullptr;
     int quitCode = -1;
     void (*onIdleMessageLoop)() = nullptr;
     std::vector<MessageBoxCall> messageBoxes;
@@ -203,6 +215,11 @@ void TakeThreadId(DWORD id);
 void NotePosted();
 // Messages delivered to a procedure on the calling thread so far.
 unsigned DeliveredHere();
+
+// A handle of OpenProcessToken, which only CloseHandle and the token's
+// calls take; and whether a handle is one.
+HANDLE NewTokenHandle();
+bool IsTokenHandle(HANDLE handle);
 
 // Plays a program's start where a test set a hook for it (sim::OnProcessStart);
 // without the stand-in's lock.

@@ -1,4 +1,5 @@
-// KERNEL32 threads, events, named mutexes, waits and critical sections, the
+// KERNEL32 threads, events, named mutexes and file mappings, the handles of
+// tokens, waits and critical sections, the
 // tick count, and the part of USER32 that waits for messages: what lets
 // messages sent from another thread in while a thread waits
 // (MsgWaitForMultipleObjects, PeekMessageW with PM_QS_SENDMESSAGE), and the
@@ -24,6 +25,9 @@ struct Waitable {
     bool manualReset = false;
     bool detached = false;  // a thread whose handle was closed while it ran
     std::u16string mutexName;  // a named mutex; it is never waited on
+    // A named file mapping's memory; it is never waited on, nor is a token.
+    std::shared_ptr<SharedMemory> memory;
+    bool isToken = false;
     std::thread thread;
 };
 
@@ -45,7 +49,25 @@ std::list<SentMessage*> gSentMessages;
 unsigned gPosted = 0;
 // Handles of each named mutex that the own process holds.
 std::map<std::u16string, int, NoCaseLess> gOwnMutexes;
+// The named file mappings that the own process holds a handle of, and the
+// views that it has mapped, each with its memory. Windows maps every view at
+// an address of its own; here the views of one mapping share its address,
+// which the programs do not tell apart.
+std::map<std::u16string, std::weak_ptr<SharedMemory>, NoCaseLess> gOwnMappings;
+std::multimap<const void*, std::shared_ptr<SharedMemory>> gViews;
 thread_local DWORD gLastError = 0;
+
+// A name of a named object may hold no backslash but that of its namespace's
+// prefix.
+bool IsObjectName(LPCWSTR name)
+{
+    std::u16string bare = ToU16(name);
+    for (const std::u16string prefix : {u"Local\\", u"Global\\"}) {
+        if (bare.compare(0, prefix.size(), prefix) == 0)
+            bare = bare.substr(prefix.size());
+    }
+    return bare.find(u'\\') == std::u16string::npos;
+}
 
 bool SentMessageWaits(DWORD thread)
 {
@@ -108,6 +130,20 @@ std::condition_variable& WaitChanged()
 {
     static std::condition_variable& changed = *new std::condition_variable;
     return changed;
+}
+
+HANDLE NewTokenHandle()
+{
+    Waitable* token = new Waitable;
+    token->isToken = true;
+    return token;
+}
+
+bool IsTokenHandle(HANDLE handle)
+{
+    const Waitable* object = static_cast<const Waitable*>(handle);
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    return object != nullptr && object->isToken;
 }
 
 }  // namespace sim::detail
@@ -200,6 +236,7 @@ BOOL WINAPI CloseHandle(HANDLE handle)
         if (--gOwnMutexes[object->mutexName] == 0)
             gOwnMutexes.erase(object->mutexName);
     }
+    // A named mapping goes with its last handle and view.
     delete object;
     return TRUE;
 }
@@ -214,6 +251,83 @@ void WINAPI SetLastError(DWORD error)
     gLastError = error;
 }
 
+// Only named memory of the paging file, which the programs share with their
+// other processes. An object of the name that is there already keeps its size.
+HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect,
+                                 DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name)
+{
+    if (Enter("CreateFileMappingW")) {
+        gLastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    if (file != INVALID_HANDLE_VALUE || protect != PAGE_READWRITE || maximumSizeHigh != 0 ||
+        maximumSizeLow == 0 || name == nullptr)
+        Unsupported("CreateFileMappingW other than of named read-write memory");
+    if (!IsObjectName(name)) {
+        gLastError = ERROR_BAD_PATHNAME;
+        return nullptr;
+    }
+    std::shared_ptr<SharedMemory> memory;
+    bool foreign = false;
+    {
+        const LockedState state;
+        auto held = state->foreignMappings.find(ToU16(name));
+        if (held != state->foreignMappings.end()) {
+            if (held->second == nullptr) {
+                gLastError = ERROR_ACCESS_DENIED;
+                return nullptr;
+            }
+            memory = held->second;
+            foreign = true;
+        }
+    }
+    Waitable* mapping = new Waitable;
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    if (!foreign)
+        memory = gOwnMappings[ToU16(name)].lock();
+    const bool exists = memory != nullptr;
+    if (!exists) {
+        // The paging file's memory starts out zero.
+        memory = std::make_shared<SharedMemory>();
+        memory->bytes.assign(maximumSizeLow, 0);
+        gOwnMappings[ToU16(name)] = memory;
+    }
+    mapping->memory = memory;
+    gLastError = exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+    return mapping;
+}
+
+LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                            SIZE_T bytes)
+{
+    if (Enter("MapViewOfFile")) {
+        gLastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    Waitable* mapping = static_cast<Waitable*>(handle);
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    if (mapping == nullptr || mapping->memory == nullptr)
+        Unsupported("MapViewOfFile of a handle that is no file mapping");
+    if ((access != FILE_MAP_READ && access != FILE_MAP_WRITE) || offsetHigh != 0 ||
+        offsetLow != 0 || bytes == 0 || bytes > mapping->memory->bytes.size())
+        Unsupported("MapViewOfFile other than of the mapping's start, for reading or writing");
+    void* const view = mapping->memory->bytes.data();
+    gViews.emplace(view, mapping->memory);
+    return view;
+}
+
+BOOL WINAPI UnmapViewOfFile(LPCVOID view)
+{
+    if (Enter("UnmapViewOfFile"))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    const auto found = gViews.find(view);
+    if (found == gViews.end())
+        return FALSE;
+    gViews.erase(found);
+    return TRUE;
+}
+
 // Only named mutexes, which the programs take to tell whether another process
 // runs; a name may hold no backslash but that of its namespace's prefix.
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
@@ -224,12 +338,7 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR nam
     }
     if (name == nullptr || initialOwner != FALSE)
         Unsupported("CreateMutexW without a name, or owned at once");
-    std::u16string bare = ToU16(name);
-    for (const std::u16string prefix : {u"Local\\", u"Global\\"}) {
-        if (bare.compare(0, prefix.size(), prefix) == 0)
-            bare = bare.substr(prefix.size());
-    }
-    if (bare.find(u'\\') != std::u16string::npos) {
+    if (!IsObjectName(name)) {
         gLastError = ERROR_BAD_PATHNAME;
         return nullptr;
     }
@@ -488,6 +597,29 @@ int RunningTimers()
 {
     const LockedState state;
     return static_cast<int>(state->timers.size());
+}
+
+void ShareMemoryElsewhere(LPCWSTR name, const std::vector<BYTE>& bytes, bool refused)
+{
+    const LockedState state;
+    std::shared_ptr<SharedMemory> memory;
+    if (!refused) {
+        memory = std::make_shared<SharedMemory>();
+        memory->bytes = bytes;
+    }
+    state->foreignMappings[ToU16(name)] = memory;
+}
+
+bool SharedMemoryOf(LPCWSTR name, std::vector<BYTE>* bytes)
+{
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    auto own = gOwnMappings.find(ToU16(name));
+    const std::shared_ptr<SharedMemory> memory =
+        own == gOwnMappings.end() ? nullptr : own->second.lock();
+    if (memory == nullptr)
+        return false;
+    *bytes = memory->bytes;
+    return true;
 }
 
 void HoldMutexElsewhere(LPCWSTR name, bool refused)

@@ -1,7 +1,7 @@
 """Deriza under Wine with "Keep_Enable": alone, it brings the taskbar and the
 start menu back after a shell restart and ends on its window's close or at the
 session's end; switched off it ends as before; one keeper per session; and the
-dialog's box, unticked, closes it. Wine's explorer never makes its taskbar
+dialog's keep box or log-on box, unticked, closes it. Wine's explorer never makes its taskbar
 again once it has ended, so the test ends it and plays the shell itself:
 fixture windows of the taskbar's and the start menu's class, destroyed and made
 anew, and the broadcast of "TaskbarCreated" that follows, as Windows sends it."""
@@ -135,18 +135,27 @@ class KeeperUnderWine(harness.PlayedShell, harness.SessionTestCase):
         self.assertEqual(self.fixture.wait(pid, END_WAIT), 2)
         self.assertEqual(self.alphas(), (None, None))
 
-    def test_unticking_the_box_closes_the_keeper(self):
-        pid = self.start_keeper()
-        # The running Deriza.exe lies beside it.
-        app = mv.Mistvane(self.session, applier=True)
-        self.assertTrue(app.checked(names.IDC_KEEP_ENABLE))
-        self.assertEqual(app.stored(names.KEEP_ENABLE), 'True')
-        app.click(names.IDC_KEEP_ENABLE)
-        self.assertEqual(app.stored(names.KEEP_ENABLE), 'False')
-        self.assertFalse(app.checked(names.IDC_KEEP_ENABLE))
-        self.assertEqual(self.fixture.wait(pid, END_WAIT), 2)
-        self.assertEqual(self.alphas(), FIRST_ALPHAS, 'the click changed a window')
-        self.assertEqual(app.close(), 0)
+    def test_unticking_either_box_closes_the_keeper(self):
+        # The keep switch stays as it was where the log-on box is unticked.
+        for box, keep_after in ((names.IDC_KEEP_ENABLE, 'False'),
+                                (names.IDC_AUTOSTART_ENABLE, 'True')):
+            with self.subTest(box=box):
+                self.start_afresh()
+                # Started at log-on by the entry, which the dialog shows ticked.
+                self.fixture.reg_set('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE,
+                                     r'"C:\Tools\Deriza.exe"')
+                pid = self.start_keeper()
+                # The running Deriza.exe lies beside it.
+                app = mv.Mistvane(self.session, applier=True)
+                self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+                self.assertTrue(app.checked(names.IDC_KEEP_ENABLE))
+                self.assertEqual(app.stored(names.KEEP_ENABLE), 'True')
+                app.click(box)
+                self.assertFalse(app.checked(box))
+                self.assertEqual(app.stored(names.KEEP_ENABLE), keep_after)
+                self.assertEqual(self.fixture.wait(pid, END_WAIT), 2)
+                self.assertEqual(self.alphas(), FIRST_ALPHAS, 'the click changed a window')
+                self.assertEqual(app.close(), 0)
 
 
 if __name__ == '__main__':

@@ -1,5 +1,5 @@
-// Conformance cases of the store, the opacity primitive and the windows and
-// controls that the programs drive. The same cases run on the host against the
+// Conformance cases of the store, the opacity primitive, the windows and
+// controls that the programs drive, and the named objects that they share. The same cases run on the host against the
 // stand-in and under Wine against the real registry and real windows, so the
 // stand-in is held to what the platform does.
 #pragma once
@@ -19,3 +19,4 @@ void RunJudgementConformance();
 void RunPercentTextRangeConformance();
 void RunOpacityConformance();
 void RunWindowConformance();
+void RunNamedObjectConformance();

@@ -28,6 +28,7 @@ int main()
     RunStoreConformance();
     RunOpacityConformance();
     RunWindowConformance();
+    RunNamedObjectConformance();
     std::printf("conformance: %d passed, %d failed\n", gPassed, gFailed);
     std::fflush(stdout);
     return gFailed;

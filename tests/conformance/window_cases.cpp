@@ -607,6 +607,20 @@ void ShellWindowCases()
     (void)DestroyWindow(second);
 }
 
+// A minimised window is brought back as a later start of the settings
+// program brings its dialog.
+void MinimisedWindowCases(HWND window)
+{
+    CONFORM(!IsIconic(window), "a window not yet shown: not minimised");
+    (void)ShowWindow(window, SW_SHOWMINNOACTIVE);
+    CONFORM(IsIconic(window), "after SW_SHOWMINNOACTIVE: minimised");
+    CONFORM(IsWindowVisible(window), "a minimised window stays visible");
+    (void)ShowWindow(window, SW_RESTORE);
+    CONFORM(!IsIconic(window), "after SW_RESTORE: not minimised");
+    CONFORM(SetForegroundWindow(window), "SetForegroundWindow of the own window: true");
+    CONFORM(!IsIconic(nullptr), "IsIconic of no window: false");
+}
+
 }  // namespace
 
 void RunWindowConformance()
@@ -622,6 +636,7 @@ void RunWindowConformance()
     LabelCases(parent);
     CheckBoxCases(parent);
     TrackbarCases(parent);
+    MinimisedWindowCases(parent);
     (void)DestroyWindow(parent);
 
     CurrentDirectoryCases();

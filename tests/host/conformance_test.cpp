@@ -48,3 +48,8 @@ TEST_F(Conformance, WindowsAndControls)
 {
     RunWindowConformance();
 }
+
+TEST_F(Conformance, NamedObjects)
+{
+    RunNamedObjectConformance();
+}

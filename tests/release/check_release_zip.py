@@ -54,13 +54,15 @@ def message_texts():
 
 def quoted_texts(template, version):
     """The texts of the check boxes and buttons, the slider labels, the
-    notice, the version and the title of a template."""
+    notice, the version and the title of a template, each without its
+    access key, as a reader finds them."""
     dialog = dialog_source.dialog(template)
-    quoted = {control['text'] for control in dialog['controls']
+    quoted = {dialog_source.without_access_key(control['text'])
+              for control in dialog['controls']
               if control['class'] == dialog_source.BUTTON or
               control['name'] in ('IDC_TASKBAR_LABEL', 'IDC_STARTMENU_UNSUPPORTED')}
     # The group box's caption, a single word, is not a control a reader looks for.
-    quoted -= {dialog['controls'][0]['text']}
+    quoted -= {dialog_source.without_access_key(dialog['controls'][0]['text'])}
     return quoted | {version, dialog['title']}
 
 

@@ -172,3 +172,16 @@ def dialog(name=CHINESE, path=DIALOG_SCRIPT, header=RESOURCE_HEADER):
                                   'text': TEXT_MACROS.get(text, text),
                                   'style': style, 'rect': tuple(int(v) for v in rect)})
     raise SourceError('no complete DIALOGEX %s in %s' % (name, path))
+
+
+def access_key(text):
+    """The letter after the text's single "&", in capitals, as the dialog
+    manager matches it; None for a text without one ("&&" draws an "&")."""
+    match = re.search(r'&(.)', text.replace('&&', ''))
+    return match.group(1).upper() if match else None
+
+
+def without_access_key(text):
+    """The words of a text without its access key: the "(&X)" that ends a
+    Chinese text, or the "&" before an English text's letter."""
+    return re.sub(r'\(&.\)$', '', text).replace('&', '', 1)

@@ -343,8 +343,8 @@ class Fixture:
 
     def text_widths(self, texts, face, points, weight=0, italic=0, charset=1):
         """(widths, check box): the pixel widths of the texts on one line in the
-        font of a dialog of the fixture's own with that font, and the width of a
-        check box's glyph."""
+        font of a dialog of the fixture's own with that font, an access key's
+        "&" drawn as the controls draw it, and the width of a check box's glyph."""
         answer = self.command('textwidths', face, points, weight, italic, charset, *texts)
         return answer['widths'], answer['checkbox']
 

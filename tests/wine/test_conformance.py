@@ -1,5 +1,5 @@
-"""The conformance cases of the store, the opacity primitive and the windows and
-controls against Wine's registry and windows."""
+"""The conformance cases of the store, the opacity primitive, the windows and
+controls and the named objects against Wine's registry, windows and objects."""
 
 import os
 import sys

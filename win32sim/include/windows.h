@@ -38,6 +38,7 @@ typedef DWORD* LPDWORD;
 typedef BYTE* LPBYTE;
 typedef const BYTE* LPCBYTE;
 typedef void* LPVOID;
+typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef WCHAR* LPWSTR;
@@ -59,6 +60,9 @@ typedef HINSTANCE HMODULE;
 typedef HICON__* HICON;
 typedef HMENU__* HMENU;
 typedef void* HANDLE;
+typedef HANDLE* PHANDLE;
+typedef void* HLOCAL;
+typedef void* PSID;
 typedef INT_PTR (*FARPROC)();
 
 #define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
@@ -79,6 +83,7 @@ typedef INT_PTR (*FARPROC)();
 #define ERROR_BAD_NETPATH 53L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_MORE_DATA 234L
+#define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_BAD_PATHNAME 161L
 
@@ -141,6 +146,18 @@ HANDLE WINAPI GetProcessHeap();
 #define HEAP_ZERO_MEMORY 0x00000008u
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block);
+HLOCAL WINAPI LocalFree(HLOCAL memory);
+HANDLE WINAPI GetCurrentProcess();
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#define PAGE_READWRITE 0x04u
+#define FILE_MAP_WRITE 0x0002u
+#define FILE_MAP_READ 0x0004u
+HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                 DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);
+LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                            SIZE_T bytes);
+BOOL WINAPI UnmapViewOfFile(LPCVOID view);
 
 struct CRITICAL_SECTION {
     void* lock;
@@ -193,6 +210,20 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD
                               const BYTE* data, DWORD dataSize);
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName);
 LSTATUS WINAPI RegCloseKey(HKEY key);
+
+// ---- ADVAPI32: the process's token
+#define TOKEN_QUERY 0x0008u
+enum TOKEN_INFORMATION_CLASS { TokenUser = 1 };
+struct SID_AND_ATTRIBUTES {
+    PSID Sid;
+    DWORD Attributes;
+};
+struct TOKEN_USER {
+    SID_AND_ATTRIBUTES User;
+};
+BOOL WINAPI OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info,
+                                DWORD length, LPDWORD returnLength);
 
 // ---- USER32: windows
 #define GWL_STYLE (-16)
@@ -280,6 +311,10 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
+#define SW_SHOWMINIMIZED 2
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
 #define SMTO_NORMAL 0x0000
@@ -322,6 +357,8 @@ BOOL WINAPI UpdateWindow(HWND hwnd);
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);
 BOOL WINAPI IsWindowEnabled(HWND hwnd);
 BOOL WINAPI IsWindowVisible(HWND hwnd);
+BOOL WINAPI IsIconic(HWND hwnd);
+BOOL WINAPI SetForegroundWindow(HWND hwnd);
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text);
 int WINAPI GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

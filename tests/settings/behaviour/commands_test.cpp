@@ -61,17 +61,24 @@ UINT PostedTo(HWND hwnd)
     return message.hwnd == hwnd ? message.message : WM_NULL;
 }
 
-TEST_F(CommandsTest, TheKeepersSwitchStoresAtOnceAndSwitchedOffClosesTheKeeper)
+// The window of a keeper that runs in the session, its class registered anew
+// on the fresh system of each case.
+HWND StartKeeperStandIn()
 {
     WNDCLASSW keeperClass = {};
     keeperClass.lpfnWndProc = KeeperStandIn;
     keeperClass.lpszClassName = kKeeperClass;
-    ASSERT_NE(RegisterClassW(&keeperClass), 0);
+    (void)RegisterClassW(&keeperClass);
+    return CreateWindowExW(0, kKeeperClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+TEST_F(CommandsTest, TheKeepersSwitchStoresAtOnceAndSwitchedOffClosesTheKeeper)
+{
     for (const bool keeperRuns : {true, false}) {
         SCOPED_TRACE(keeperRuns ? "a keeper runs" : "no keeper");
-        const HWND keeper = keeperRuns ? CreateWindowExW(0, kKeeperClass, L"", WS_POPUP, 0, 0, 0,
-                                                         0, nullptr, nullptr, nullptr, nullptr)
-                                       : nullptr;
+        const HWND keeper = keeperRuns ? StartKeeperStandIn() : nullptr;
+        ASSERT_NE(keeper == nullptr, keeperRuns);
         ASSERT_TRUE(Checked(gControls.keepEnable));
         sim::ClearCallLog();
         Click(gControls.keepEnable);
@@ -479,11 +486,20 @@ TEST_F(CommandsTest, AutoStartEndsAsTheEntriesAreWhateverTheClickAskedFor)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Reopen(c.beforeLoading));
         c.beforeClick();
+        const bool wasOn = gSettings.autoStartEnabled != 0;
+        ASSERT_EQ(Enabled(gControls.keepEnable), wasOn);
+        const HWND keeper = StartKeeperStandIn();
+        ASSERT_NE(keeper, nullptr);
         EXPECT_TRUE(ToggleAutoStart());
         EXPECT_EQ(gSettings.autoStartEnabled, c.on ? 1 : 0);
         EXPECT_EQ(Checked(gControls.autoStartEnable), c.on);
         EXPECT_EQ(AutoStartEntry(), c.entryAfter);
         EXPECT_EQ(UserAutoStartEntry(), c.userEntryAfter);
+        EXPECT_EQ(Enabled(gControls.keepEnable), c.on);
+        // Only a box that ends unticked closes the keeper; the switch stays.
+        EXPECT_EQ(PostedTo(keeper), wasOn && !c.on ? static_cast<UINT>(WM_CLOSE) : WM_NULL);
+        EXPECT_EQ(Stored(L"Keep_Enable"), "True");
+        EXPECT_TRUE(Checked(gControls.keepEnable));
     }
 }
 

@@ -211,7 +211,8 @@ TEST_F(LoadingTest, TheKeepersSwitchIsOnUnlessStoredOtherwise)
         }));
         EXPECT_EQ(gSettings.keepEnabled, c.on ? 1 : 0);
         EXPECT_EQ(Checked(gControls.keepEnable), c.on);
-        EXPECT_TRUE(Enabled(gControls.keepEnable));
+        // Nothing starts the applier at log-on: the box waits for the log-on box.
+        EXPECT_FALSE(Enabled(gControls.keepEnable));
         EXPECT_EQ(Stored(L"Keep_Enable"), SwitchText(c.on));
     }
 }
@@ -264,8 +265,8 @@ TEST_F(LoadingTest, TheEnglishDialogLoadsAlikeAndTellsWindows2000InEnglish)
 
     ASSERT_TRUE(Open());
 
-    EXPECT_EQ(Text(gControls.taskbarEnable), "Taskbar");
-    EXPECT_EQ(Text(gControls.taskbarLabel), "Opacity");
+    EXPECT_EQ(Text(gControls.taskbarEnable), "&Taskbar");
+    EXPECT_EQ(Text(gControls.taskbarLabel), "&Opacity");
     EXPECT_EQ(Text(gControls.taskbarPercent), "60%");
     EXPECT_EQ(Position(gControls.taskbarSlider), 60);
     EXPECT_EQ(Text(gControls.startMenuPercent), "100%");
@@ -579,6 +580,8 @@ TEST_F(LoadingTest, AutoStartEntriesAreJudgedByTheFileTheyNameAndTheBoxShowsWhat
         EXPECT_EQ(gSettings.autoStartEnabled, c.checked ? 1 : 0);
         EXPECT_EQ(Checked(gControls.autoStartEnable), c.checked);
         EXPECT_EQ(Enabled(gControls.autoStartEnable), c.enabled);
+        // The keep box follows the mark, also where the log-on box cannot be used.
+        EXPECT_EQ(Enabled(gControls.keepEnable), c.checked);
     }
 }
 

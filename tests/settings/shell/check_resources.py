@@ -28,21 +28,27 @@ ICON_ID = 128
 # The title, the version line and the percent labels are the same in both.
 ENGLISH_TEXTS = {
     '设置': 'Settings',
-    '透明任务栏': 'Taskbar',
-    '透明开始菜单': 'Start menu',
-    '不透明度': 'Opacity',
-    '实时透明': 'Real time',
-    '开机自动透明所选项目': 'Apply at log-on',
-    '资源管理器重启后恢复透明': 'Reapply after Explorer restarts',
-    '立即执行': 'Apply now',
-    '推荐值': 'Recommended',
-    '全部还原': 'Restore all',
+    '透明任务栏(&T)': '&Taskbar',
+    '透明开始菜单(&M)': 'Start &menu',
+    '不透明度(&O)': '&Opacity',
+    '不透明度(&P)': 'O&pacity',
+    '实时透明(&R)': '&Real time',
+    '开机自动透明所选项目(&L)': 'Apply at &log-on',
+    '资源管理器重启后恢复透明(&E)': 'Reapply after &Explorer restarts',
+    '立即执行(&A)': '&Apply now',
+    '推荐值(&C)': 'Re&commended',
+    '全部还原(&S)': 'Re&store all',
     'Windows 2000 不支持开始菜单透明': 'Not available on Windows 2000',
 }
 # The labels beside the sliders name the number that the percent text shows,
 # the opacity, in both languages.
 SLIDER_LABELS = {'IDC_TASKBAR_LABEL', 'IDC_STARTMENU_LABEL'}
 LABEL_TEXTS = {dialog_source.CHINESE: '不透明度', dialog_source.ENGLISH: 'Opacity'}
+# The controls that the keyboard reaches by a letter, which a label hands on
+# to the slider after it.
+ACCESS_KEY_CONTROLS = ('IDC_TASKBAR_ENABLE', 'IDC_TASKBAR_LABEL', 'IDC_STARTMENU_ENABLE',
+                       'IDC_STARTMENU_LABEL', 'IDC_REALTIME_ENABLE', 'IDC_AUTOSTART_ENABLE',
+                       'IDC_KEEP_ENABLE', 'IDC_APPLY_NOW', 'IDC_RECOMMENDED', 'IDC_RESTORE_ALL')
 # The only controls whose place the English template may change: the three
 # push buttons, each widened by the same amount, inside the group box.
 WIDENED = ('IDC_APPLY_NOW', 'IDC_RECOMMENDED', 'IDC_RESTORE_ALL')
@@ -175,7 +181,36 @@ def check_english_twin(c, chinese, english):
 def check_slider_labels(c, template, dialog):
     for row in dialog['controls']:
         if row['name'] in SLIDER_LABELS:
-            c.equal('%s text of %s' % (template, row['name']), row['text'], LABEL_TEXTS[template])
+            c.equal('%s text of %s' % (template, row['name']),
+                    dialog_source.without_access_key(row['text']), LABEL_TEXTS[template])
+
+
+def check_access_keys(c, chinese, english):
+    """A letter for each control that takes one, the same in both templates
+    and once in each; the Chinese texts carry it as "(&X)" at their end, and
+    no other control has one. A label's key serves the slider after it."""
+    for template, dialog in ((dialog_source.CHINESE, chinese), (dialog_source.ENGLISH, english)):
+        keys = {row['name']: dialog_source.access_key(row['text']) for row in dialog['controls']}
+        c.equal('%s controls with an access key' % template,
+                sorted(name for name, key in keys.items() if key is not None),
+                sorted(ACCESS_KEY_CONTROLS))
+        letters = [keys[name] for name in ACCESS_KEY_CONTROLS]
+        c.equal('%s access keys once each' % template, len(set(letters)), len(letters))
+        c.true('%s access keys are letters' % template,
+               all(k is not None and k.isalpha() and k.isascii() for k in letters), repr(letters))
+        controls = dialog['controls']
+        for index, row in enumerate(controls[:-1]):
+            if row['name'] in SLIDER_LABELS:
+                c.equal('%s control after %s' % (template, row['name']),
+                        controls[index + 1]['class'], 'msctls_trackbar32')
+    zh = {row['name']: row['text'] for row in chinese['controls']}
+    en = {row['name']: row['text'] for row in english['controls']}
+    for name in ACCESS_KEY_CONTROLS:
+        key = dialog_source.access_key(en[name])
+        c.equal('access key of %s in both languages' % name,
+                dialog_source.access_key(zh[name]), key)
+        c.true('Chinese access key of %s in brackets at the end' % name,
+               key is not None and zh[name].endswith('(&%s)' % key), repr(zh[name]))
 
 
 def check_icons(c, resources):
@@ -317,6 +352,7 @@ def main(argv):
     check_english_twin(c, source, english)
     check_slider_labels(c, dialog_source.CHINESE, source)
     check_slider_labels(c, dialog_source.ENGLISH, english)
+    check_access_keys(c, source, english)
     c.equal('dialog templates', sorted(key[1] for key in resources if key[0] == pe.RT_DIALOG),
             [DIALOG_ID, ENGLISH_DIALOG_ID])
     check_icons(c, resources)

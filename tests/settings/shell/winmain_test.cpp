@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -28,11 +29,13 @@ const char kVersionError[] = "请在 Windows 5.x 下运行 Haze Overdeck！";
 
 bool gDialogWasVisible = false;
 std::string gGroupText;
+HWND gClosedDialog = nullptr;
 
 // Plays the user who closes the dialog once the message loop waits.
 void CloseTheDialog()
 {
     const HWND dialog = FindWindowW(L"#32770", nullptr);
+    gClosedDialog = dialog;
     gDialogWasVisible = IsWindowVisible(dialog) != FALSE;
     WCHAR text[64] = {};
     (void)GetWindowTextW(GetDlgItem(dialog, IDC_SETTINGS_GROUP), text, 64);
@@ -412,6 +415,105 @@ TEST_F(WinMainTest, TheEndWaitsABoundedTimeForAWorkerThatDoesNotStop)
     EXPECT_TRUE(heldAtTheEnd) << "the end waited for the worker until it was let go";
     // Let go, the worker ends on the stop request that it finds.
     EXPECT_TRUE(EndHelpersWithinBound());
+}
+
+// The object through which a later start of the same user in the same session
+// finds the open dialog, for the stand-in's user, and for another.
+const WCHAR kClaim[] = L"Local\\HazeOverdeckSettings-S-1-5-21-1004336348-1177238915-682003330-1003";
+const WCHAR kOtherUsersClaim[] =
+    L"Local\\HazeOverdeckSettings-S-1-5-21-1004336348-1177238915-682003330-1004";
+
+std::vector<BYTE> HandleBytes(HWND hwnd)
+{
+    std::vector<BYTE> bytes(sizeof hwnd);
+    std::memcpy(bytes.data(), &hwnd, sizeof hwnd);
+    return bytes;
+}
+
+TEST_F(WinMainTest, ASecondStartBringsTheOpenDialogToTheFrontAndWritesNothing)
+{
+    const struct {
+        const char* what;
+        bool published;  // false: the first dialog is still being made
+        bool minimised;
+    } cases[] = {
+        {"the first dialog minimised", true, true},
+        {"the first dialog behind another window", true, false},
+        {"the first dialog still being made", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const HWND first = sim::CreateTopLevel(L"#32770");
+        sim::OwnByOtherProgram(first);
+        (void)ShowWindow(first, c.minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+        sim::ShareMemoryElsewhere(kClaim, HandleBytes(c.published ? first : nullptr), false);
+        sim::ClearCallLog();
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(sim::MessageBoxes().empty());
+        EXPECT_EQ(sim::ForegroundWindow(), c.published ? first : nullptr);
+        EXPECT_FALSE(IsIconic(first));
+        EXPECT_EQ(Called("ShowWindow"), c.minimised) << "only a minimised dialog is restored";
+        // Nothing written, no dialog, no worker: the start ends at the claim.
+        EXPECT_FALSE(sim::KeyExists(HKEY_LOCAL_MACHINE, L"Software"));
+        EXPECT_FALSE(sim::KeyExists(HKEY_CURRENT_USER, L"Software"));
+        for (const char* call : {"RegCreateKeyExW", "InitCommonControlsEx", "CreateDialogParamW",
+                                 "CreateThread"})
+            EXPECT_FALSE(Called(call)) << call;
+        EXPECT_EQ(sim::LiveLocalBlocks(), 0);
+        EXPECT_EQ(sim::LiveHeapBlocks(), 0);
+    }
+}
+
+// Plays the user who closes the dialog once the message loop waits, after a
+// look at the claim.
+bool gClaimHeld = false;
+std::vector<BYTE> gClaimBytes;
+
+void LookAtTheClaimThenClose()
+{
+    gClaimHeld = sim::SharedMemoryOf(kClaim, &gClaimBytes);
+    CloseTheDialog();
+}
+
+TEST_F(WinMainTest, TheOpenDialogIsFoundByItsUsersNameUntilItCloses)
+{
+    const struct {
+        const char* what;
+        std::function<void(HWND other)> before;
+        bool claims;  // false: no object, and every start opens a dialog
+    } cases[] = {
+        {"nothing else", [](HWND) {}, true},
+        {"another user's dialog in this session",
+         [](HWND other) { sim::ShareMemoryElsewhere(kOtherUsersClaim, HandleBytes(other), false); },
+         true},
+        {"this user's name taken by an object of another user",
+         [](HWND) { sim::ShareMemoryElsewhere(kClaim, {}, true); }, false},
+        {"no token", [](HWND) { sim::FailCall("OpenProcessToken"); }, false},
+        {"no SID as text", [](HWND) { sim::FailCall("ConvertSidToStringSidW"); }, false},
+        {"no memory to share", [](HWND) { sim::FailCall("MapViewOfFile"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const HWND other = sim::CreateTopLevel(L"#32770");
+        sim::OwnByOtherProgram(other);
+        c.before(other);
+        sim::OnIdleMessageLoop(LookAtTheClaimThenClose);
+        gClaimHeld = false;
+        gClaimBytes.clear();
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(gDialogWasVisible);
+        EXPECT_NE(sim::ForegroundWindow(), other);
+        EXPECT_EQ(gClaimHeld, c.claims);
+        if (c.claims) {
+            // The dialog itself, newer than the other window.
+            EXPECT_EQ(gClaimBytes, HandleBytes(gClosedDialog));
+        }
+        std::vector<BYTE> after;
+        EXPECT_FALSE(sim::SharedMemoryOf(kClaim, &after)) << "the claim outlived the start";
+        EXPECT_EQ(sim::LiveLocalBlocks(), 0);
+    }
 }
 
 TEST_F(WinMainTest, StartErrorsShowOneBoxAndStartNoWorker)

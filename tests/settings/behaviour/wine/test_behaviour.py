@@ -1,5 +1,6 @@
 """Mistvane.exe end to end under Wine: check boxes and buttons, the store, the
-loading of a seeded store, the autostart entry and Windows 2000."""
+loading of a seeded store, the autostart entry, Windows 2000, and one dialog
+per user and session."""
 
 import os
 import sys
@@ -8,6 +9,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mistvane as mv  # noqa: E402
 from mistvane import harness, names  # noqa: E402
+
+WM_SYSCOMMAND = 0x0112
+SC_MINIMIZE = 0xF020
+WS_MINIMIZE = 0x20000000
 
 # The switch and the percentage of both targets, in the order they are compared.
 TARGET_VALUES = (names.TASKBAR_ENABLE, names.TASKBAR_PERCENTS, names.STARTMENU_ENABLE,
@@ -82,13 +87,18 @@ class ButtonsAndCheckBoxes(unittest.TestCase):
             self.assertEqual(app.stored(names.REALTIME_ENABLE), 'False')
             self.assertTrue(app.enabled(names.IDC_APPLY_NOW))
 
-            # The autostart entry: the quoted path of the applier in the current folder.
+            # The autostart entry: the quoted path of the applier in the current
+            # folder. The keep box can be used only while it is there.
+            self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
             app.click(names.IDC_AUTOSTART_ENABLE)
             self.assertEqual(app.autostart_entry(), r'"C:\Tools\Deriza.exe"')
             self.assertTrue(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertTrue(app.enabled(names.IDC_KEEP_ENABLE))
             app.click(names.IDC_AUTOSTART_ENABLE)
             self.assertIsNone(app.autostart_entry())
             self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
+            self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
+            self.assertTrue(app.checked(names.IDC_KEEP_ENABLE))
 
             self.assertEqual(app.close(), 0)
 
@@ -221,6 +231,43 @@ class LoadingASeededStore(unittest.TestCase):
             self.assertEqual(app.close(), 0)
 
 
+class OneDialogPerUser(unittest.TestCase):
+    def test_a_second_start_brings_the_minimised_first_to_the_front(self):
+        for locale in (harness.CHINESE, harness.ENGLISH):
+            with self.subTest(locale), harness.WineSession('mistvane-second-start',
+                                                           locale=locale) as s:
+                self.start_twice(s)
+
+    def start_twice(self, s):
+        f = s.fixture()
+        app = mv.Mistvane(s, applier=True)
+        title = f.info(app.hwnd)['text']
+        f.post(app.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
+        self.assertTrue(s.wait_for(lambda: f.info(app.hwnd)['style'] & WS_MINIMIZE, 10))
+        # What a start writes first, gone, so that a second start's writing shows.
+        f.reg_del('HKLM', names.MAKER_KEY, names.PRODUCT_ID)
+        f.reg_del('HKCU', names.SETTINGS_KEY, names.TASKBAR_ENABLE)
+
+        self.assertEqual(f.run(app.path, cwd=app.folder), 0)
+        self.assertTrue(s.wait_for(lambda: not f.info(app.hwnd)['style'] & WS_MINIMIZE, 10),
+                        'the first dialog is still minimised')
+        self.assertTrue(s.wait_for(lambda: f.info(app.hwnd)['foreground'], 10),
+                        'the first dialog is not in front')
+        dialogs = [hwnd for hwnd, cls in f.enum()
+                   if cls == '#32770' and f.info(hwnd)['visible'] and
+                   f.info(hwnd)['text'] == title]
+        self.assertEqual(dialogs, [app.hwnd])
+        self.assertIsNone(app.install_folder())
+        self.assertIsNone(app.stored(names.TASKBAR_ENABLE))
+        # The first still works, and once it is closed a start opens a dialog again.
+        app.click(names.IDC_TASKBAR_ENABLE)
+        self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
+        self.assertEqual(app.close(), 0)
+        again = mv.Mistvane(s, applier=True)
+        self.assertEqual(again.install_folder(), 'C:\\Tools\\')
+        self.assertEqual(again.close(), 0)
+
+
 class WindowsTwoThousand(unittest.TestCase):
     def test_start_menu_is_hidden_and_left_alone(self):
         with harness.WineSession('mistvane-win2k') as s:
@@ -237,6 +284,8 @@ class WindowsTwoThousand(unittest.TestCase):
             self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'False')
             self.assertEqual(app.stored(names.STARTMENU_PERCENTS), '30')
             self.assertEqual(app.text(names.IDC_STARTMENU_PERCENT), '100%')
+            # Here too the keep box waits for the log-on box.
+            self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
             s.screenshot(harness.screenshot_path('mistvane-win2k.png'))
 
             # The buttons act on the taskbar only.

@@ -3,7 +3,9 @@ the English dialog: Tab and Shift+Tab through the controls in the template's
 order, Space on a check box, the arrow and paging keys on a slider in real time
 with the taskbar following while the key is held, Enter on a check box, which
 changes nothing, and on a push button, which presses it, and Esc, which closes
-the dialog, also in the middle of a drag. The keys go through the system's
+the dialog, also in the middle of a drag; each access key, Alt with its
+letter, doing what a click does, a label's taking the focus to its slider,
+and a disabled control's doing nothing. The keys go through the system's
 input to the focus of the foreground window, as a keyboard's do."""
 
 import os
@@ -20,6 +22,7 @@ import dialog_source  # noqa: E402
 VK_TAB = 0x09
 VK_RETURN = 0x0D
 VK_SHIFT = 0x10
+VK_MENU = 0x12  # Alt
 VK_ESCAPE = 0x1B
 VK_SPACE = 0x20
 VK_NEXT = 0x22
@@ -36,6 +39,13 @@ TEMPLATES = {harness.CHINESE: dialog_source.CHINESE, harness.ENGLISH: dialog_sou
 START_PERCENT = 70
 # A trackbar's page is a fifth of its range.
 PAGE = 20
+
+
+def access_keys(template):
+    """The letter of each control that has one, by its name."""
+    return {row['name']: dialog_source.access_key(row['text'])
+            for row in dialog_source.dialog(template)['controls']
+            if dialog_source.access_key(row['text'])}
 
 
 def tab_stops(template, disabled=()):
@@ -63,6 +73,12 @@ class Keyboard:
     def press(self, key):
         self.fixture.key(key)
 
+    def alt(self, letter):
+        """Alt held while the letter's key is pressed, as a user types an access key."""
+        self.fixture.key(VK_MENU, 'down')
+        self.fixture.key(ord(letter))
+        self.fixture.key(VK_MENU, 'up')
+
     def shift_tab(self):
         self.fixture.key(VK_SHIFT, 'down')
         self.fixture.key(VK_TAB)
@@ -89,7 +105,8 @@ class KeyboardOnly(unittest.TestCase):
         taskbar = s.fixture().wine_taskbar()
         app = mv.Mistvane(s, applier=True)
         keys = Keyboard(s, app)
-        stops = tab_stops(template)
+        # The log-on box is unticked, so the keep box is greyed and Tab passes it.
+        stops = tab_stops(template, disabled=(names.IDC_KEEP_ENABLE,))
         self.assertTrue(keys.wait_focus(stops[0]), 'the first control has no focus')
 
         # Tab in the template's order, round to the first again; Shift+Tab back.
@@ -118,7 +135,7 @@ class KeyboardOnly(unittest.TestCase):
         self.assertEqual(app.stored(names.REALTIME_ENABLE), 'True')
         self.assertFalse(app.enabled(names.IDC_APPLY_NOW))
         # A round of Tab from there passes over the disabled button.
-        stops = tab_stops(template, disabled=(names.IDC_APPLY_NOW,))
+        stops = tab_stops(template, disabled=(names.IDC_APPLY_NOW, names.IDC_KEEP_ENABLE))
         start = stops.index(names.IDC_REALTIME_ENABLE)
         for expected in stops[start + 1:] + stops[:start + 1]:
             keys.press(VK_TAB)
@@ -154,6 +171,71 @@ class KeyboardOnly(unittest.TestCase):
         keys.press(VK_ESCAPE)
         self.assertEqual(s.fixture().wait(app.pid, 20), 0)
         self.assertEqual(mv.alpha(s, taskbar), mv.alpha_for(70))
+
+    def test_each_access_key_does_what_its_click_does(self):
+        for locale, template in TEMPLATES.items():
+            with self.subTest(locale), harness.WineSession('mistvane-access-keys',
+                                                           locale=locale) as s:
+                self.type_the_access_keys(s, access_keys(template))
+
+    def type_the_access_keys(self, s, letter):
+        taskbar = s.fixture().wine_taskbar()
+        start = mv.start_menu_window(s)
+        app = mv.Mistvane(s, applier=True)
+        keys = Keyboard(s, app)
+        self.assertTrue(keys.wait_focus(names.IDC_TASKBAR_ENABLE))
+
+        def after(name, done):
+            """Types the control's key and waits for its effect."""
+            keys.alt(letter[name])
+            self.assertTrue(s.wait_for(done, 5), '%s (Alt+%s) did nothing' % (name, letter[name]))
+
+        # Nothing starts the applier at log-on, so the keep box is greyed and
+        # its key does nothing. A key that acts shows that the dialog has
+        # taken the one before it.
+        self.assertFalse(app.checked(names.IDC_AUTOSTART_ENABLE))
+        self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
+        keys.alt(letter['IDC_KEEP_ENABLE'])
+        after('IDC_AUTOSTART_ENABLE', lambda: app.checked(names.IDC_AUTOSTART_ENABLE))
+        self.assertEqual(app.stored(names.KEEP_ENABLE), 'True')
+        self.assertTrue(app.checked(names.IDC_KEEP_ENABLE))
+        self.assertEqual(app.autostart_entry(), r'"C:\Tools\Deriza.exe"')
+        # Ticked, the log-on box makes the keep box usable.
+        self.assertTrue(app.enabled(names.IDC_KEEP_ENABLE))
+        after('IDC_KEEP_ENABLE', lambda: app.stored(names.KEEP_ENABLE) == 'False')
+        self.assertFalse(app.checked(names.IDC_KEEP_ENABLE))
+        after('IDC_AUTOSTART_ENABLE', lambda: not app.checked(names.IDC_AUTOSTART_ENABLE))
+        self.assertIsNone(app.autostart_entry())
+        self.assertFalse(app.enabled(names.IDC_KEEP_ENABLE))
+        self.assertEqual(app.stored(names.KEEP_ENABLE), 'False', 'the switch keeps its value')
+
+        # A label's key takes the focus to its slider; a disabled label's does nothing.
+        after('IDC_TASKBAR_LABEL', lambda: keys.focus() == names.IDC_TASKBAR_SLIDER)
+        after('IDC_STARTMENU_LABEL', lambda: keys.focus() == names.IDC_STARTMENU_SLIDER)
+        # A check box's key gives it the focus, as a click does.
+        after('IDC_TASKBAR_ENABLE', lambda: app.stored(names.TASKBAR_ENABLE) == 'False')
+        self.assertTrue(keys.wait_focus(names.IDC_TASKBAR_ENABLE))
+        self.assertFalse(app.enabled(names.IDC_TASKBAR_LABEL))
+        keys.alt(letter['IDC_TASKBAR_LABEL'])
+        # Space toggles the box that still has the focus.
+        keys.press(VK_SPACE)
+        self.assertTrue(s.wait_for(lambda: app.stored(names.TASKBAR_ENABLE) == 'True', 5))
+        self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'True')
+        after('IDC_STARTMENU_ENABLE', lambda: app.stored(names.STARTMENU_ENABLE) == 'False')
+        after('IDC_STARTMENU_ENABLE', lambda: app.stored(names.STARTMENU_ENABLE) == 'True')
+
+        # Real time takes the apply-now button away, and its key with it.
+        after('IDC_REALTIME_ENABLE', lambda: app.stored(names.REALTIME_ENABLE) == 'True')
+        self.assertFalse(app.enabled(names.IDC_APPLY_NOW))
+        keys.alt(letter['IDC_APPLY_NOW'])
+        after('IDC_REALTIME_ENABLE', lambda: app.stored(names.REALTIME_ENABLE) == 'False')
+        self.assertEqual((mv.alpha(s, taskbar), mv.alpha(s, start)), (None, None))
+        after('IDC_APPLY_NOW', lambda: (mv.alpha(s, taskbar), mv.alpha(s, start)) == (179, 192))
+        after('IDC_RESTORE_ALL', lambda: (mv.alpha(s, taskbar), mv.alpha(s, start)) == (None, None))
+        self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'False')
+        after('IDC_RECOMMENDED', lambda: (mv.alpha(s, taskbar), mv.alpha(s, start)) == (179, 192))
+        self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'True')
+        self.assertEqual(app.close(), 0)
 
     def test_esc_in_the_middle_of_a_real_time_drag_closes_the_dialog(self):
         with harness.WineSession('mistvane-keyboard-drag') as s:

@@ -19,6 +19,7 @@ import dialog_source  # noqa: E402
 BS_TYPEMASK = 0x000F
 BS_AUTOCHECKBOX = 0x0003
 BS_GROUPBOX = 0x0007
+WS_DISABLED = 0x08000000
 
 # Windows draws the dialog's font with other faces than Wine does (Tahoma or
 # Microsoft Sans Serif where Wine takes a Chinese face for both languages), so
@@ -30,8 +31,9 @@ FIT_MARGIN = 0.05
 BUTTON_FRAME = 8
 GROUP_CAPTION_SPACE = 16
 CHECK_GLYPH_GAP = 4
-# A percent label shows at most this text.
-WIDEST_PERCENT = '100%'
+# Every text that a percent label can show: the placeholder until the loading,
+# then each percentage.
+PERCENT_TEXTS = ['?%'] + ['%d%%' % p for p in range(101)]
 
 # The screen's dots per inch: Windows' default, and the large fonts of many
 # XP laptops, where fonts and dialog units grow by different roundings.
@@ -73,12 +75,14 @@ class Languages(unittest.TestCase):
                 percents = (names.IDC_TASKBAR_PERCENT, names.IDC_STARTMENU_PERCENT)
                 self.assertEqual([c['text'] for c in children if c['id'] not in percents],
                                  [r['text'] for r in source['controls'] if r['id'] not in percents])
-                shown = [c for c in children if c['text']]
-                texts = [WIDEST_PERCENT if c['id'] in percents else c['text'] for c in shown]
-                widths, checkbox = f.text_widths(texts, source['face'], source['points'],
-                                                 source['weight'], source['italic'],
-                                                 source['charset'])
-                for control, text, width in zip(shown, texts, widths):
+                # Each control with each text that it can show, the hidden
+                # notice's among them.
+                shown = [(c, text) for c in children if c['text']
+                         for text in (PERCENT_TEXTS if c['id'] in percents else [c['text']])]
+                widths, checkbox = f.text_widths([text for _c, text in shown], source['face'],
+                                                 source['points'], source['weight'],
+                                                 source['italic'], source['charset'])
+                for (control, text), width in zip(shown, widths):
                     with self.subTest(locale=locale, dpi=dpi, text=text):
                         free = room(control, checkbox)
                         self.assertLessEqual(width * (1 + FIT_MARGIN), free,
@@ -94,8 +98,11 @@ class Languages(unittest.TestCase):
             units = f.dialog_units(english['face'], english['points'], english['weight'],
                                    english['italic'], english['charset'])
             children = f.children(app.hwnd)
+            # Nothing starts the applier at log-on, so the keep box is greyed.
             self.assertEqual([(c['id'], c['cls'], c['style']) for c in children],
-                             [(r['id'], dialog_source.CLASS_NAMES[r['class']], r['style'])
+                             [(r['id'], dialog_source.CLASS_NAMES[r['class']],
+                               r['style'] | (WS_DISABLED if r['id'] == names.IDC_KEEP_ENABLE
+                                             else 0))
                               for r in english['controls']])
             for row, child in zip(english['controls'], children):
                 x, y, cx, cy = row['rect']

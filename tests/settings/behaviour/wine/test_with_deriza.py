@@ -22,12 +22,13 @@ class BothPrograms(unittest.TestCase):
             start = mv.start_menu_window(s)
             s.set_version('Deriza.exe', 'winxp')
             applier = s.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+            # Switched off, so that each run of the applier ends after its application.
+            mv.seed(s, {names.KEEP_ENABLE: 'False'})
             app = mv.Mistvane(s, applier=True)
             # Real-time mode stays off, so only the applier changes the windows.
             self.assertEqual(app.stored(names.TASKBAR_ENABLE), 'True')
             self.assertEqual(app.stored(names.STARTMENU_ENABLE), 'True')
-            # Unticked, so that each run of the applier ends after its application.
-            app.click(names.IDC_KEEP_ENABLE)
+            self.assertEqual(app.stored(names.KEEP_ENABLE), 'False')
 
             x, y = app.thumb_centre(names.IDC_TASKBAR_SLIDER)
             columns = [app.x_for(names.IDC_TASKBAR_SLIDER, p) for p in range(LOW, HIGH + 1, 3)]
