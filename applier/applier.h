@@ -1,6 +1,7 @@
 // Deriza's entry and the one-shot application of a stored target.
 #pragma once
 
+#include "opacity.h"
 #include "target_names.h"
 
 #include <windows.h>
@@ -34,21 +35,10 @@ enum class TargetOutcome : unsigned char {
 };
 
 // ApplyStoredTarget with the target's names under kSettingsKey, telling a
-// missing window apart. The caller leaves the start menu alone on Windows 2000.
-TargetOutcome ApplyTarget(const TargetNames& target);
-
-// True only when ApplyTarget answers Applied.
-bool ApplyStoredTarget(const TargetNames& target);
-
-// The two targets as bits of a set.
-constexpr unsigned kTaskbarTarget = 1;
-constexpr unsigned kStartMenuTarget = 2;
-constexpr unsigned kBothTargets = kTaskbarTarget | kStartMenuTarget;
-
-// Applies the targets of the set in their order, the start menu only after
-// Windows 2000, each success counted; answers the set of those whose window
-// was missing.
-unsigned ApplyTargets(unsigned targets);
+// missing window apart. Where the target is switched on with a valid percent,
+// `window` gets the window it was applied to (null: none) and `percent` that
+// percent. The caller leaves the start menu alone on Windows 2000.
+TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent);
 
 // The program's entry, as <windows.h> declares it: looks at none of its
 // arguments and returns SuccessCount.

@@ -2,6 +2,7 @@
 
 #include "applier.h"
 #include "keeper.h"
+#include "shell_targets.h"
 #include "shell_windows.h"
 #include "store.h"
 #include "stored_settings.h"
@@ -64,39 +65,6 @@ bool IsListedShellWindow(HWND hwnd)
     return !gListed.complete && IsShellWindow(hwnd);
 }
 
-// The shell's taskbar or start menu as the last look-up found it (see
-// FindShellWindow; null where there was none), with whether its stored target
-// is settled for that handle: applied once, or found switched off or invalid.
-struct ShellTarget {
-    const TargetNames& names;
-    HWND hwnd;
-    bool settled;
-};
-
-// A shell that starts again makes its taskbar and start menu anew, opaque and
-// under new handles. Their stored targets are read again in every pass until
-// the change has been made once for the handle, so that a change made in the
-// settings program meanwhile counts, and a shell that is busy after its start
-// gets them later; after that they are left alone, so that nothing undoes what
-// the user sets then. Another program's window of the same class is no new
-// shell window.
-void ApplyTargetsToNewShellWindows(ShellTarget* targets, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        ShellTarget& target = targets[i];
-        const HWND seen = target.hwnd;
-        target.hwnd = FindShellWindow(target.names.windowClass);
-        if (target.hwnd != seen)
-            target.settled = false;
-        if (target.settled || target.hwnd == nullptr)
-            continue;
-        const TargetOutcome outcome = ApplyTarget(target.names);
-        if (outcome == TargetOutcome::Applied)
-            CountSuccess();
-        target.settled = outcome != TargetOutcome::Failed;
-    }
-}
-
 void RunPass()
 {
     BeginChangePass();
@@ -128,17 +96,15 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
         return false;
 
-    // The one-shot start has just given the shell windows found here their
-    // targets; only windows made after this look-up are new.
-    ShellTarget targets[] = {
-        {kTaskbarNames, FindShellWindow(kTaskbarNames.windowClass), true},
-        {kStartMenuNames, FindShellWindow(kStartMenuNames.windowClass), true}};
-    const int targetCount = StartMenuSupported() ? 2 : 1;
+    // The start has just given the shell windows found here their targets;
+    // only windows made after this look-up are new.
+    if (generalRate != 0)
+        NoteShellWindows();
     for (;;) {
         RunPass();
         if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
             return true;
-        ApplyTargetsToNewShellWindows(targets, targetCount);
+        TryShellTargetsInPass();
     }
 }
 

@@ -27,9 +27,10 @@ bool IsShellWindow(HWND hwnd);
 // PauseBetweenPasses), and without a keeper not at all. The keeper's own
 // window stays out of the passes. Each window given the opacity adds one to
 // SuccessCount, a window handed to a helper once it is made. From the second
-// pass on, a shell taskbar or start menu found under a new handle gets its
-// stored target again in every pass until that has been made once for the
-// handle, which counts as well.
+// pass on, a shell target not made, also at the start, and a shell taskbar or
+// start menu found under a new handle, gets its stored target in every pass
+// until that has been made once for the handle, which counts as well (see
+// TryShellTargetsInPass).
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
 

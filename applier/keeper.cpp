@@ -2,6 +2,7 @@
 
 #include "applier.h"
 #include "keeper_window.h"
+#include "shell_targets.h"
 #include "shell_windows.h"
 #include "stored_settings.h"
 #include "target_names.h"
@@ -15,13 +16,6 @@ namespace {
 // of its own; Windows 2000 without Terminal Services ignores the prefix.
 constexpr WCHAR kKeeperObjectName[] = L"Local\\HazeOverdeckKeeper";
 
-// A new shell may make its start menu after its broadcast, and at log-on its
-// taskbar after the applier's start: a missing window is looked for again
-// every half second for ten seconds.
-constexpr UINT kRetryMilliseconds = 500;
-constexpr int kRetries = 20;
-constexpr UINT_PTR kRetryTimer = 1;
-
 enum class KeeperState : BYTE {
     Running,
     Ending,         // closed, or switched off: the program ends as usual
@@ -34,11 +28,6 @@ UINT gTaskbarCreated = 0;
 // Noted by the window procedure, acted on by the loop.
 KeeperState gState = KeeperState::Running;
 bool gRestarted = false;
-bool gRetryDue = false;
-
-// The targets looked for again while the retry timer runs; 0 while it does not.
-unsigned gMissing = 0;
-int gRetriesLeft = 0;
 
 // Only notes what came: the shell's broadcast can arrive as a sent message
 // while a change of a window waits, where the primitive must not be entered
@@ -52,9 +41,6 @@ LRESULT CALLBACK KeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     switch (message) {
-    case WM_TIMER:
-        gRetryDue = true;
-        return 0;
     case WM_CLOSE:
         if (gState == KeeperState::Running)
             gState = KeeperState::Ending;
@@ -110,27 +96,6 @@ bool OpenKeeperWindow()
     return gKeeperWindow != nullptr;
 }
 
-void StopRetries()
-{
-    if (gMissing != 0)
-        (void)KillTimer(gKeeperWindow, kRetryTimer);  // the own window's timer, running
-    gMissing = 0;
-}
-
-void TryMissingAgain()
-{
-    gRetryDue = false;
-    // A tick may still wait in the queue after the timer was stopped.
-    if (gMissing == 0)
-        return;
-    const unsigned missing = ApplyTargets(gMissing);
-    if (missing == 0 || --gRetriesLeft == 0) {
-        StopRetries();
-        return;
-    }
-    gMissing = missing;
-}
-
 // A running keeper reads the store only now, so it follows what the settings
 // program stored last.
 void AnswerRestart()
@@ -141,7 +106,9 @@ void AnswerRestart()
         gState = KeeperState::Ending;
         return;
     }
-    RetryMissingTargets(ApplyTargets(kBothTargets));
+    // A new shell may make its start menu after its broadcast, or not look at
+    // its messages for a while after its start.
+    ApplyShellTargets();
 }
 
 // Runs the messages that wait, then acts on what they noted, until nothing is
@@ -155,39 +122,31 @@ bool ServeMessages()
             (void)DispatchMessageW(&message);  // no keyboard input: nothing to translate
         if (gState != KeeperState::Running)
             return false;
-        if (gRestarted)
-            AnswerRestart();
-        else if (gRetryDue)
-            TryMissingAgain();
-        else
+        if (!gRestarted)
             return true;
+        AnswerRestart();
     }
 }
 
 // Waits at most `milliseconds` (INFINITE: until the keeper is to end), serving
-// what comes. False once the keeper is to end.
+// what comes and making the tries of the shell's targets as they come due.
+// False once the keeper is to end.
 bool WaitServing(DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
     for (;;) {
         if (!ServeMessages())
             return false;
-        DWORD left = INFINITE;
-        if (milliseconds != INFINITE) {
-            const DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= milliseconds)
-                return true;
-            left = milliseconds - elapsed;
-        } else {
+        const DWORD left = TryWithinPause(start, milliseconds);
+        if (left == 0)
+            return true;
+        if (left == INFINITE) {
             // Nothing to change until the next message: the changes handed
             // over are made, the helpers end, and what ended late counts.
             CountSuccesses(SettleWindowChanges());
         }
-        const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
-        if (woken == WAIT_TIMEOUT)
-            return true;
         // A wait without a handle fails only on a broken system: the loop cannot serve.
-        if (woken == WAIT_FAILED) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_FAILED) {
             gState = KeeperState::Ending;
             return false;
         }
@@ -208,26 +167,13 @@ bool StartKeeper()
     }
     gState = KeeperState::Running;
     gRestarted = false;
-    gRetryDue = false;
-    gMissing = 0;
     return true;
-}
-
-void RetryMissingTargets(unsigned targets)
-{
-    // Set again, the timer starts its period anew.
-    if (targets != 0 && SetTimer(gKeeperWindow, kRetryTimer, kRetryMilliseconds, nullptr) != 0) {
-        gMissing = targets;
-        gRetriesLeft = kRetries;
-        return;
-    }
-    StopRetries();
 }
 
 bool PauseBetweenPasses(DWORD milliseconds)
 {
     if (gKeeperWindow == nullptr) {
-        Sleep(milliseconds);
+        PauseTrying(milliseconds);
         return true;
     }
     return WaitServing(milliseconds);
@@ -236,7 +182,6 @@ bool PauseBetweenPasses(DWORD milliseconds)
 bool KeepUntilEnd()
 {
     (void)WaitServing(INFINITE);  // returns only once the keeper is to end
-    StopRetries();
     CloseKeeper();
     return gState != KeeperState::SessionEnding;
 }

@@ -14,16 +14,14 @@ extern HWND gKeeperWindow;
 // running (or refused to this user), or no window to be had.
 bool StartKeeper();
 
-// After the application: the targets of the set (see ApplyTargets) whose
-// window was missing are tried again for a while.
-void RetryMissingTargets(unsigned targets);
-
-// The pause between two passes of the all-windows pass: a Sleep without the
-// keeper; with it, a wait for messages, answered as they come, that ends when
-// the pause is over. False, at once, once the keeper is to end.
+// The pause between two passes of the all-windows pass, in which the shell's
+// targets not made are tried as their tries come due: without the keeper a
+// wait that runs nothing else; with it, a wait for messages, answered as they
+// come, that ends when the pause is over. False, at once, once the keeper is
+// to end.
 bool PauseBetweenPasses(DWORD milliseconds);
 
-// Serves the shell's restarts until the keeper is to end, then closes the
-// keeper's window and object. False when the session ends, where Windows may
+// Serves the shell's restarts, and the tries of the shell's targets not made,
+// until the keeper is to end, then closes the keeper's window and object. False when the session ends, where Windows may
 // end the process at any moment, so that nothing may wait any more.
 bool KeepUntilEnd();

@@ -7,6 +7,7 @@
 #include "general_opacity.h"
 #include "keeper.h"
 #include "opacity.h"
+#include "shell_targets.h"
 #include "shell_windows.h"
 #include "stored_settings.h"
 #include "system_version.h"
@@ -30,18 +31,18 @@ void CountSuccess()
 namespace {
 
 TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                          LPCWSTR className)
+                          LPCWSTR className, HWND* window, OpacityPercent* percent)
 {
     // The holder frees what it holds on every way out.
     TextHolder text;
-    OpacityPercent percent = 0;
     if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On ||
-        ReadStoredPercent(key, percentName, text, &percent) != StoredPercent::Valid)
+        ReadStoredPercent(key, percentName, text, percent) != StoredPercent::Valid)
         return TargetOutcome::NotApplied;
-    if (ApplyOpacityToClass(className, percent))
+    const bool applied = ApplyOpacityToClass(className, *percent);
+    *window = FindShellWindow(className);
+    if (applied)
         return TargetOutcome::Applied;
-    return FindShellWindow(className) == nullptr ? TargetOutcome::WindowMissing
-                                                 : TargetOutcome::Failed;
+    return *window == nullptr ? TargetOutcome::WindowMissing : TargetOutcome::Failed;
 }
 
 }  // namespace
@@ -49,38 +50,16 @@ TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                        LPCWSTR className)
 {
-    return ApplyTarget(key, switchName, percentName, className) == TargetOutcome::Applied;
+    HWND window = nullptr;
+    OpacityPercent percent = 0;
+    return ApplyTarget(key, switchName, percentName, className, &window, &percent) ==
+           TargetOutcome::Applied;
 }
 
-TargetOutcome ApplyTarget(const TargetNames& target)
+TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent)
 {
     return ApplyTarget(kSettingsKey, target.enableValue, target.percentValue,
-                       target.windowClass);
-}
-
-bool ApplyStoredTarget(const TargetNames& target)
-{
-    return ApplyTarget(target) == TargetOutcome::Applied;
-}
-
-unsigned ApplyTargets(unsigned targets)
-{
-    unsigned missing = 0;
-    const struct {
-        unsigned bit;
-        const TargetNames& names;
-    } kOrder[] = {{kTaskbarTarget, kTaskbarNames}, {kStartMenuTarget, kStartMenuNames}};
-    for (const auto& target : kOrder) {
-        if ((targets & target.bit) == 0 ||
-            (target.bit == kStartMenuTarget && !StartMenuSupported()))
-            continue;
-        const TargetOutcome outcome = ApplyTarget(target.names);
-        if (outcome == TargetOutcome::Applied)
-            CountSuccess();
-        else if (outcome == TargetOutcome::WindowMissing)
-            missing |= target.bit;
-    }
-    return missing;
+                       target.windowClass, window, percent);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -90,16 +69,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     StartWindowChanges();
     // Before the application, so that a shell that starts meanwhile is seen.
     const bool keeping = StartKeeper();
-    const unsigned missing = ApplyTargets(kBothTargets);
-    if (keeping)
-        RetryMissingTargets(missing);
+    ApplyShellTargets();
+    // The targets not made are tried again in the pauses of a repeating pass.
     // With a nonzero rate this returns only once the keeper is to end;
     // without a keeper the process is ended from outside.
     if (ApplyGeneralOpacity(kSettingsKey, kGeneralEnableValue, kGeneralPercentValue,
                             kGeneralRateValue))
         CountSuccess();
-    if (keeping && !KeepUntilEnd())
-        return SuccessCount;  // the session ends: nothing may wait
+    if (keeping) {
+        if (!KeepUntilEnd())
+            return SuccessCount;  // the session ends: nothing may wait
+    } else {
+        PauseTrying(INFINITE);
+    }
     // No window is left half changed: the process ends only once every change
     // that it started has ended, however long the window's thread takes.
     CountSuccesses(FinishWindowChanges());

@@ -25,8 +25,9 @@ struct ChangeSlot {
     bool working;     // a change of `owner`'s windows runs or waits in the queue
     bool awaited;     // a caller waits for the first change
     bool checked;     // the first change's thread has answered its check
-    bool finished;    // the awaited change is over; `answered` tells how
+    bool finished;    // the awaited change is over; `answered` and `made` tell how
     bool answered;
+    bool made;        // its write was taken
     bool joined;      // FinishWindowChanges waits for the thread and closes its handle
     int roomWaiters;  // callers that wait for room in the queue
     bool stalled;     // a caller gave up waiting for room; until the next finished change
@@ -219,6 +220,7 @@ bool MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
                 if (slot.awaited) {
                     slot.finished = true;
                     slot.answered = answered;
+                    slot.made = made;
                     (void)SetEvent(slot.progress);  // its caller also looks at `finished`
                 } else if (made) {
                     ++gTable->lateChanges;
@@ -521,6 +523,7 @@ bool AwaitFreeSlot(DWORD start)
 enum class Awaited : BYTE {
     Reached,   // the first change was made, or the queue has room
     Refused,   // the first change's thread did not answer its check, or not yet
+    NotMade,   // the first change's thread answered, and its write failed
     GaveUp,    // the helper stalled: a change runs on, pending
 };
 
@@ -542,6 +545,8 @@ Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
                     slot.awaited = false;  // pending when not reached: counted when made
                     if (reached ? !slot.answered : !slot.checked)
                         result = Awaited::Refused;
+                    else if (reached && !slot.made)
+                        result = Awaited::NotMade;
                 } else {
                     --slot.roomWaiters;
                     slot.stalled = !reached;
@@ -607,8 +612,7 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
             return true;
         case Step::WriteHere:
             // A window of the own thread: nothing is sent, nothing can hold it.
-            (void)WriteOpacity(hwnd, percent);
-            return true;
+            return WriteOpacity(hwnd, percent) || !IsWindow(hwnd);
         case Step::TurnedAway:
         case Step::HandedOver:
             return false;
@@ -629,10 +633,20 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
                 if (gTable != nullptr)
                     RememberPassAnswer(owner, awaited != Awaited::Refused);
             }
-            return awaited == Awaited::Reached;
+            // A window that has gone meanwhile needs nothing.
+            return awaited == Awaited::Reached ||
+                   (awaited == Awaited::NotMade && !IsWindow(hwnd));
         }
         }
     }
+}
+
+bool ChangesRunForThreadOf(HWND hwnd)
+{
+    Locked lock;
+    // A gone window has no thread: its change, if any, does nothing.
+    const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
+    return owner != 0 && SlotOfThread(owner) != nullptr;
 }
 
 void BeginChangePass()

@@ -39,12 +39,19 @@ void StartWindowChanges();
 // False when the change was not made within the bound (it is then made when
 // the window's thread lets it, and counted then); when a change of a window of
 // the same thread runs (the window is then queued behind it); when the
-// window's thread did not answer within the bound; when every helper is taken,
-// no helper could be started, or the program's end has begun. With `inPass` a
+// window's thread did not answer within the bound; when the window is there
+// and the system did not take the write; when every helper is taken, no
+// helper could be started, or the program's end has begun. With `inPass` a
 // thread that answered in the current pass (BeginChangePass) is not asked
 // again: its windows are handed to its helper without a wait and counted when
 // they are made, and a thread that failed to answer is not asked again.
 bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass);
+
+// True while a helper has changes of the window's thread to make: a change of
+// the window that was not made when asked may then still come, and is counted
+// when it is made (see SettleWindowChanges). Once false, it has come or never
+// will.
+bool ChangesRunForThreadOf(HWND hwnd);
 
 // Starts a pass: the threads' answers of the pass before are forgotten.
 void BeginChangePass();

@@ -3,6 +3,7 @@
 #include "autostart_entry.h"
 #include "control_handles.h"
 #include "keeper_window.h"
+#include "realtime_worker.h"
 #include "resource.h"
 #include "settings_state.h"
 #include "store.h"
@@ -146,8 +147,7 @@ bool ApplyNow()
     bool result = true;
     for (const Target* target : kTargets) {
         if (target->enabled != 0 &&
-            !ApplyOpacityToClass(target->names.windowClass,
-                                 target->percent.load(std::memory_order_relaxed)))
+            !ApplyBesideWorker(*target, target->percent.load(std::memory_order_relaxed)))
             result = false;
     }
     return result;

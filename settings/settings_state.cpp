@@ -38,6 +38,8 @@ bool SetTargetEnable(const Target& target, bool toggle)
         Flip(target.enabled);
     StoreSwitch(target.names.enableValue, target.enabled);
     ShowCheck(target.checkBox, target.enabled);
+    if (target.enabled == 0)
+        EndWorkerTries(target);
     const BOOL enable = target.enabled != 0 ? TRUE : FALSE;
     (void)EnableWindow(target.label, enable);
     (void)EnableWindow(target.slider, enable);
@@ -61,6 +63,10 @@ bool SetRealTimeEnable(bool toggle)
         Flip(gSettings.realTimeEnabled);
     StoreSwitch(kRealTimeEnableValue, gSettings.realTimeEnabled);
     ShowCheck(gControls.realTimeEnable, gSettings.realTimeEnabled);
+    if (gSettings.realTimeEnabled == 0) {
+        for (const Target* target : kTargets)
+            EndWorkerTries(*target);
+    }
     // In real-time mode the worker applies every slider move; a button that
     // applies the same values again has nothing to add.
     (void)EnableWindow(gControls.applyNow, gSettings.realTimeEnabled != 0 ? FALSE : TRUE);
@@ -96,12 +102,9 @@ bool CommitTargetPercent(const Target& target, bool fromSlider)
     }
 
     if (!fromSlider)
-        return ApplyOpacityToClass(target.names.windowClass, percent);
-    // The percentage above must be visible to the worker once it sees the flag.
-    if (gSettings.realTimeEnabled != 0) {
-        target.pending.store(1, std::memory_order_release);
-        WakeWorker();
-    }
+        return ApplyBesideWorker(target, percent);
+    if (gSettings.realTimeEnabled != 0)
+        HandToWorker(target);
     return true;
 }
 

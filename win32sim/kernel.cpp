@@ -90,7 +90,21 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     return static_cast<DWORD>(name.size());
 }
 
+namespace {
+
+// The stand-in's time that the pauses took without taking it really: each
+// moves the tick count on by its length. Not renewed by Reset, as the tick
+// count never runs back.
+std::atomic<DWORD> gPausedTime{0};
+
+}  // namespace
+
 namespace sim::detail {
+
+DWORD PausedTime()
+{
+    return gPausedTime.load();
+}
 
 bool NotePause(DWORD milliseconds)
 {
@@ -105,6 +119,8 @@ bool NotePause(DWORD milliseconds)
         if (state->throwOnSleep > 0 && --state->throwOnSleep == 0)
             fail = true;
     }
+    if (!real)
+        gPausedTime += milliseconds;
     if (hook != nullptr)
         hook(milliseconds);
     if (fail)

@@ -105,7 +105,8 @@ void SetModuleFileName(LPCWSTR path);
 // the file's path.
 void AddShortName(LPCWSTR shortPath, LPCWSTR path);
 // Milliseconds of every Sleep call so far. Sleep does not really wait unless
-// RealSleep is set.
+// RealSleep is set; a pause that does not really wait moves GetTickCount on
+// by its length instead, as if it had.
 std::vector<DWORD> Sleeps();
 void RealSleep(bool real);
 // What ThrowOnSleep throws: the end of the process from outside (the user

@@ -203,8 +203,10 @@ bool AwaitStyleChange(HWND hwnd);
 void ResetOtherPrograms();
 // A pause of Sleep, or of a bounded wait on an event: counted in Sleeps(),
 // shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
-// real time (RealSleep).
+// real time (RealSleep); otherwise the tick count moves on by its length.
 bool NotePause(DWORD milliseconds);
+// Milliseconds by which the pauses that took no real time moved the tick count on.
+DWORD PausedTime();
 
 // An id that no thread of the process has had, for CreateThread to give.
 DWORD NewThreadId();

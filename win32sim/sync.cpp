@@ -572,13 +572,15 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section)
     static_cast<std::recursive_mutex*>(section->lock)->unlock();
 }
 
-// Not logged, as GetCurrentThreadId.
+// Not logged, as GetCurrentThreadId. Real time, and the length of each pause
+// that took none.
 DWORD WINAPI GetTickCount()
 {
     static const auto start = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
+           PausedTime();
 }
 
 namespace sim {

@@ -95,6 +95,7 @@ protected:
         return hwnd;
     }
 
+public:  // also for the cases' hooks, which are plain functions
     // "untouched" (still as CreateLeftover left it), "opaque" (the layered
     // style removed) or "alpha N".
     static std::string Look(HWND hwnd)
@@ -115,6 +116,7 @@ protected:
         return count;
     }
 
+protected:
     static std::vector<std::string> RegistryCalls()
     {
         std::vector<std::string> calls;

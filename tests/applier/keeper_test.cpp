@@ -1,8 +1,8 @@
 // The keeper: with "Keep_Enable" on, Deriza stays after its application, answers
-// the shell's "TaskbarCreated" with the targets as stored at that moment, looks
-// for a missing window again for a while, runs nothing while nothing happens,
-// and ends on WM_CLOSE, at the end of the session and at a restart that finds
-// the switch off. One keeper per session.
+// the shell's "TaskbarCreated" with the targets as stored at that moment, tries
+// a target not made again for a minute, counts what is made late, runs nothing
+// while nothing happens, and ends on WM_CLOSE, at the end of the session and at
+// a restart that finds the switch off. One keeper per session.
 #include "applier_test.h"
 
 #include "keeper.h"
@@ -56,11 +56,6 @@ UINT TaskbarCreated()
 }
 
 class KeeperTest : public ApplierTest {
-public:
-    // For the hooks, which are plain functions.
-    using ApplierTest::CountCalls;
-    using ApplierTest::Look;
-
 protected:
     void SetUp() override
     {
@@ -213,6 +208,45 @@ TEST_F(KeeperTest, EndsOnItsCloseAtTheSessionsEndAndAtARestartThatFindsTheSwitch
     }
 }
 
+// The taskbar's change is held past the bound at the start and made while the
+// keeper waits; the session then ends, where nothing is waited for any more.
+// What counts is what the keeper counted while it waited, and a WM_CLOSE
+// that comes after WM_ENDSESSION does not undo the session's end.
+TEST_F(KeeperTest, ALateChangeCountsWhileItWaitsAndTheSessionsEndHoldsAgainstAClose)
+{
+    const struct {
+        const char* what;
+        DWORD hold;
+        bool madeBeforeTheEnd;
+        bool closeAfterTheEnd;
+        int exitCode;
+    } cases[] = {
+        {"made while it waits", 1500, true, false, 2},
+        {"still held at the session's end, then WM_CLOSE", 3000, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renew();
+        Prepare();
+        sim::BlockStyleChange(tray, c.hold);
+        gSteps.clear();
+        if (c.madeBeforeTheEnd) {
+            gSteps.push_back([this] {
+                EXPECT_TRUE(HelpersEndWithinBound()) << "the held change was not made";
+                EXPECT_EQ(Look(tray), "alpha 179");
+            });
+        }
+        gSteps.push_back([&c] {
+            (void)SendMessageW(Keeper(), WM_ENDSESSION, TRUE, 0);
+            if (c.closeAfterTheEnd)
+                (void)SendMessageW(Keeper(), WM_CLOSE, 0, 0);
+        });
+        // The start menu at the start, and the taskbar once counted.
+        EXPECT_EQ(RunDeriza(), c.exitCode);
+        EXPECT_EQ(Keeper(), nullptr);
+    }
+}
+
 TEST_F(KeeperTest, ASessionEndThatWasCancelledLeavesItRunning)
 {
     gSteps = {
@@ -225,54 +259,69 @@ TEST_F(KeeperTest, ASessionEndThatWasCancelledLeavesItRunning)
     EXPECT_EQ(RunDeriza(), 2);
 }
 
-// The start menu comes only after the applier's start: it is looked for every
-// 500 ms, at most 20 times, with a timer only then.
+// The start menu comes only after the applier's start, while the taskbar's
+// thread does not answer for a while: each is tried every 500 ms until made,
+// and the start menu, found at a later try, counts once, not again at each try
+// after. The keeper then waits without a bound.
 struct LateCase {
     const char* what;
-    int appearsAtPause;  // 0: never
-    int pauses;
+    int startMenuAtPause;  // 0: never
+    int trayAnswersAtPause;
     int exitCode;
 };
 
 const LateCase kLateCases[] = {
-    {"found at the third try", 3, 3, 2},
-    {"found at the last try", 20, 20, 2},
-    {"never found: ten seconds, then no timer", 0, 20, 1},
+    {"the start menu at the second try, the taskbar at the fifth", 2, 5, 2},
+    {"both at the third", 3, 3, 2},
+    {"the start menu never: a minute of tries", 0, 4, 1},
     {nullptr, 0, 0, 0},
 };
 
 const LateCase* gLate = nullptr;
 int gPauses = 0;
 HWND gLateStartMenu = nullptr;
+HWND gHungTray = nullptr;
 
-void MakeStartMenuLate(DWORD)
+void PlayLateShell(DWORD)
 {
-    if (++gPauses == gLate->appearsAtPause)
+    ++gPauses;
+    if (gPauses == gLate->startMenuAtPause) {
         gLateStartMenu = sim::CreateTopLevel(L"DV2ControlHost");
+        sim::OwnByProgramThread(gLateStartMenu, 1, 1);
+    }
+    if (gPauses == gLate->trayAnswersAtPause)
+        sim::StopThreadOf(gHungTray, 0, false);
 }
 
-TEST_F(KeeperTest, AMissingWindowIsLookedForAgainForAWhile)
+TEST_F(KeeperTest, TargetsNotMadeAreTriedUntilMadeAndCountOnce)
 {
     for (const LateCase* c = kLateCases; c->what != nullptr; ++c) {
         SCOPED_TRACE(c->what);
         Renew();
         Prepare();
         (void)DestroyWindow(startMenu);
+        sim::StopThreadOf(tray, INFINITE, true);
         gLate = c;
         gPauses = 0;
         gLateStartMenu = nullptr;
-        sim::OnSleep(MakeStartMenuLate);
+        gHungTray = tray;
+        sim::OnSleep(PlayLateShell);
         gSteps = {[] {
             ExpectIdle();
             CloseKeeper();
         }};
         sim::ClearCallLog();
         EXPECT_EQ(RunDeriza(), c->exitCode);
-        EXPECT_EQ(sim::Sleeps(), std::vector<DWORD>(c->pauses, 500));
-        EXPECT_EQ(CountCalls("SetTimer"), 1);
-        EXPECT_EQ(CountCalls("KillTimer"), 1);
+        EXPECT_EQ(Look(tray), "alpha 179");
         if (gLateStartMenu != nullptr) {
             EXPECT_EQ(Look(gLateStartMenu), "alpha 192");
+        }
+        const int lastPause = c->startMenuAtPause > c->trayAnswersAtPause ? c->startMenuAtPause
+                                                                           : c->trayAnswersAtPause;
+        if (c->startMenuAtPause != 0) {
+            EXPECT_EQ(gPauses, lastPause) << "tried on after both were made";
+        } else {
+            EXPECT_GT(gPauses, 100) << "the start menu was not looked for for a minute";
         }
     }
 }
@@ -375,6 +424,7 @@ TEST_F(KeeperTest, ABroadcastThatComesWhileAChangeWaitsIsAnsweredAfterIt)
 // for messages, and a restart is answered at once, before the next pass.
 KeeperTest* gTest = nullptr;
 int gPassPauses = 0;
+std::atomic<int> gTrayLayeredCallsAtSecondPass{-1};
 
 void PlayRestartInPause(DWORD)
 {
@@ -382,13 +432,16 @@ void PlayRestartInPause(DWORD)
     if (gPassPauses == 1) {
         gTest->RestartShell();
     } else if (gPassPauses == 2) {
-        EXPECT_EQ(KeeperTest::Look(gTest->tray), "alpha 179");
-        EXPECT_EQ(KeeperTest::CountCalls("EnumWindows"), 1)
-            << "answered only at the next pass";
         BYTE alpha = 0;
         EXPECT_FALSE(sim::LayeredAlpha(Keeper(), &alpha)) << "the pass changed the keeper";
         CloseKeeper();
     }
+}
+
+void NoteTrayAtSecondPass(const char* name)
+{
+    if (std::string(name) == "EnumWindows" && KeeperTest::CountCalls("EnumWindows") == 2)
+        gTrayLayeredCallsAtSecondPass = sim::LayeredCalls(gTest->tray);
 }
 
 TEST_F(KeeperTest, WithTheRepeatingPassARestartIsAnsweredInThePause)
@@ -399,11 +452,16 @@ TEST_F(KeeperTest, WithTheRepeatingPassARestartIsAnsweredInThePause)
     Store(L"General_Percents", L"40");
     gTest = this;
     gPassPauses = 0;
+    gTrayLayeredCallsAtSecondPass = -1;
     sim::OnSleep(PlayRestartInPause);
+    sim::OnCall(NoteTrayAtSecondPass);
     sim::ClearCallLog();
-    // Two at the start, the ordinary window, two at the restart, one for the pass.
-    EXPECT_EQ(RunDeriza(), 6);
+    // Two at the start, the ordinary window in two passes, two at the restart,
+    // one for the pass.
+    EXPECT_EQ(RunDeriza(), 7);
     EXPECT_EQ(gPassPauses, 2);
+    EXPECT_EQ(gTrayLayeredCallsAtSecondPass, 1) << "answered only at the next pass";
+    EXPECT_EQ(Look(tray), "alpha 179");
     EXPECT_EQ(CountCalls("Sleep"), 0);
     EXPECT_EQ(Look(ordinary), "alpha 102");
 }

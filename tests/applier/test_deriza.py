@@ -32,6 +32,8 @@ REAPPLY_WAIT = 1 + 10
 # A run beside a stopped program waits at most the primitive's bound of one
 # second for each of its windows; this leaves room for a slow machine.
 STOPPED_RUN_WAIT = 60
+# A stopped taskbar is tried again for a minute before the run ends.
+TRIES_WAIT = 60
 # A window busy this long in its style change would hold a change without a
 # bound far beyond STOPPED_RUN_WAIT.
 HOLD_MS = 120000
@@ -199,7 +201,7 @@ class DerizaUnderWine(harness.SessionTestCase):
         with harness.stopped_program(self.session, [names.TASKBAR_CLASS]) as (tray,):
             if f.find(names.TASKBAR_CLASS) != tray:
                 raise harness.HarnessError('the stopped taskbar is not the one found first')
-            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT)
+            code = f.run(self.deriza, cwd=r'C:\Tools', timeout=STOPPED_RUN_WAIT + TRIES_WAIT)
             self.assertEqual(code, 1)
             self.assertIsNone(self.alpha(tray))
             self.assertEqual(self.alpha(self.start_menu), 192)

@@ -533,6 +533,41 @@ def held_program(session, classes, hold_ms, exstyle=0):
         program.close()
 
 
+class BusyShell:
+    """A second fixture process that plays the shell: a desktop registered as
+    the shell's (see program_window), a taskbar and a start menu, on one
+    thread, as self.desktop, self.tray and self.start_menu."""
+
+    def __init__(self, session):
+        self.program = Fixture(session)
+        try:
+            self.desktop, self.tray, self.start_menu = [
+                program_window(self.program, cls, 0)
+                for cls in (names.DESKTOP_CLASS, names.TASKBAR_CLASS, names.STARTMENU_CLASS)]
+        except BaseException:
+            self.program.close()
+            raise
+
+    def busy(self, milliseconds):
+        """From now on the shell looks at no message for that long, as a shell
+        loading its tray icons and start-up programs at log-on does: past five
+        seconds the system counts it as hung. Returns at once."""
+        self.program.command('busy', milliseconds)
+
+    def close(self):
+        self.program.close()
+
+
+@contextlib.contextmanager
+def busy_shell(session):
+    """A BusyShell for the block; ended on leaving."""
+    shell = BusyShell(session)
+    try:
+        yield shell
+    finally:
+        shell.close()
+
+
 # The system's DLLs make up most of a prefix and Wine never writes them: sessions
 # share them through hard links and get copies of everything else.
 SHARED_PREFIX_PARTS = (os.sep + 'system32' + os.sep, os.sep + 'winsxs' + os.sep)

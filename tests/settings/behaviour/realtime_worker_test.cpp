@@ -5,6 +5,9 @@
 #include "dialog_fixture.h"
 
 #include "realtime_worker.h"
+#include "resource.h"
+#include "shell_restart.h"
+#include "target.h"
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -414,6 +418,115 @@ TEST_F(RealTimeWorkerTest, DragBesideARunningWorkerEndsAtItsLastPosition)
                          << Alpha(startMenu_);
     RequestWorkerStop();
     EXPECT_TRUE(worker.Join());
+}
+
+// A slider key while the shell does not look at its messages: the worker tries
+// the value again every 500 ms (ten of its idle waits) until it is made, or
+// until one of the ends of its tries. The worker is held in its third idle
+// wait while the UI thread does what the case does; the shell answers again in
+// a later wait, and the worker is stopped after enough waits for tries.
+std::atomic<int> gBusyPauses{0};
+std::atomic<bool> gHeldInPause{false};
+std::atomic<bool> gActionDone{false};
+int gAnswerAtPause = 0;
+int gStopAtPause = 0;
+
+void PlayBusyShell(DWORD)
+{
+    const int pause = ++gBusyPauses;
+    if (pause == 3) {
+        gHeldInPause = true;
+        (void)WaitUntil(gActionDone);
+    }
+    if (pause == gAnswerAtPause)
+        sim::StopThreadOf(gTaskbar, 0, false);
+    if (pause == gStopAtPause)
+        RequestWorkerStop();
+}
+
+class WorkerTriesTest : public RealTimeWorkerTest {
+public:
+    using RealTimeWorkerTest::Click;
+    using RealTimeWorkerTest::Command;
+    using RealTimeWorkerTest::RealTimeOn;
+    using RealTimeWorkerTest::Slide;
+    HWND Dialog() const { return dialog_; }
+};
+
+struct EndCase {
+    const char* what;
+    std::function<void(WorkerTriesTest*)> action;
+    int answerAtPause;
+    int taskbarAlpha;  // at the end; -1: not layered
+};
+
+const EndCase kEnds[] = {
+    {"made once the shell answers", [](WorkerTriesTest*) {}, 25, 230},
+    {"a newer value", [](WorkerTriesTest* t) {
+         t->Slide(gControls.taskbarSlider, 50);
+     }, 25, 128},
+    {"apply now", [](WorkerTriesTest* t) {
+         (void)t->Command(IDC_APPLY_NOW);
+     }, 25, -1},
+    {"recommended values", [](WorkerTriesTest* t) {
+         t->Click(gControls.recommended);
+     }, 25, -1},
+    {"restore all", [](WorkerTriesTest* t) {
+         t->Click(gControls.restoreAll);
+     }, 25, -1},
+    {"the answer to a shell restart", [](WorkerTriesTest* t) {
+         RegisterTaskbarCreated();
+         (void)SendMessageW(t->Dialog(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+     }, 25, -1},
+    {"the taskbar switched off", [](WorkerTriesTest* t) {
+         t->Click(gControls.taskbarEnable);
+     }, 25, -1},
+    {"real time switched off", [](WorkerTriesTest* t) {
+         t->Click(gControls.realTimeEnable);
+     }, 25, -1},
+    // 1,250 idle waits of 50 ms: past the minute.
+    {"a minute passes", [](WorkerTriesTest*) {}, 1250, -1},
+};
+
+TEST_F(WorkerTriesTest, AValueNotMadeIsTriedUntilMadeOrUntilOneOfTheEndsOfItsTries)
+{
+    for (const EndCase& c : kEnds) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Reopen());
+        sim::OwnByProgramThread(taskbar_, 1, 0);
+        sim::StopThreadOf(taskbar_, INFINITE, true);
+        RealTimeOn();
+        Slide(gControls.taskbarSlider, 90);
+        gTaskbar = taskbar_;
+        gBusyPauses = 0;
+        gHeldInPause = false;
+        gActionDone = false;
+        gAnswerAtPause = c.answerAtPause;
+        gStopAtPause = c.answerAtPause + 25;
+        sim::OnSleep(PlayBusyShell);
+        sim::ClearCallLog();
+        {
+            Worker worker;
+            ASSERT_TRUE(WaitUntil(gHeldInPause));
+            c.action(this);
+            gActionDone = true;
+            ASSERT_TRUE(worker.Join());
+        }
+        EXPECT_EQ(Alpha(taskbar_), c.taskbarAlpha);
+    }
+}
+
+TEST_F(WorkerTriesTest, ClosingTheDialogEndsTheTries)
+{
+    sim::OwnByProgramThread(taskbar_, 1, 0);
+    sim::StopThreadOf(taskbar_, INFINITE, true);
+    RealTimeOn();
+    Slide(gControls.taskbarSlider, 90);
+    RunUntilSleep(3);  // applied in vain, then stopped as at the dialog's close
+    sim::StopThreadOf(taskbar_, 0, false);
+    // A worker of a dialog opened again has no tries of the one before.
+    RunUntilSleep(30);
+    EXPECT_EQ(Alpha(taskbar_), -1);
 }
 
 }  // namespace
