@@ -18,7 +18,8 @@ void CountSuccesses(int count);
 // CountSuccesses(1).
 void CountSuccess();
 
-// Reads the target's switch and percent under `key` in the user's hive and,
+// Reads the target's switch and percent, each as policy sets it or else as
+// the user stored it under `key` (ReadSettingSwitch, ReadSettingPercent), and,
 // when the switch is on and the percent valid, gives the window of `className`
 // that opacity. True only when ApplyOpacityToClass answered true.
 bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,

@@ -10,7 +10,14 @@
 #include "target_names.h"
 #include "window_change.h"
 
-BYTE generalRate = 100;
+namespace {
+
+// A pass every second, where no valid rate is stored.
+constexpr BYTE kDefaultRate = 100;
+
+}  // namespace
+
+BYTE generalRate = kDefaultRate;
 OpacityPercent generalPercent = 100;
 
 namespace {
@@ -75,25 +82,29 @@ void RunPass()
     CountSuccesses(SettleWindowChanges());
 }
 
+// True when the switch is on and the percent valid. Optional, and read before
+// the percent: an absent or invalid rate is the pause of one second. A rate of
+// another type than text (a DWORD of 0 set by hand, meant as a single pass)
+// makes no pass rather than passes every second without end.
+bool ReadGeneralValues(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName, LPCWSTR rateName)
+{
+    TextHolder text;
+    if (ReadSettingSwitch(key, switchName, text) != StoredSwitch::On)
+        return false;
+    BYTE rate = 0;
+    const StoredPercent storedRate = ReadSettingPercent(key, rateName, text, &rate);
+    if (storedRate == StoredPercent::OtherType)
+        return false;
+    generalRate = storedRate == StoredPercent::Valid ? rate : kDefaultRate;
+    return ReadSettingPercent(key, percentName, text, &generalPercent) == StoredPercent::Valid;
+}
+
 }  // namespace
 
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName)
 {
-    TextHolder text;
-    if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On)
-        return false;
-    // Optional, and read before the percent: an absent or invalid rate keeps
-    // the pause of one second. A rate of another type than text (a DWORD of 0
-    // set by hand, meant as a single pass) makes no pass rather than passes
-    // every second without end.
-    BYTE rate = 0;
-    const StoredPercent storedRate = ReadStoredPercent(key, rateName, text, &rate);
-    if (storedRate == StoredPercent::OtherType)
-        return false;
-    if (storedRate == StoredPercent::Valid)
-        generalRate = rate;
-    if (ReadStoredPercent(key, percentName, text, &generalPercent) != StoredPercent::Valid)
+    if (!ReadGeneralValues(key, switchName, percentName, rateName))
         return false;
 
     // The start has just given the shell windows found here their targets;
@@ -103,6 +114,11 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
     for (;;) {
         RunPass();
         if (generalRate == 0 || !PauseBetweenPasses(generalRate * kRateUnitMs))
+            return true;
+        // Policy changed during the pause: the passes go on with its values,
+        // or end where the switch is off now or the percent gone.
+        if (TakeSettingsChange() &&
+            !ReadGeneralValues(key, switchName, percentName, rateName))
             return true;
         TryShellTargetsInPass();
     }

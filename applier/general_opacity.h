@@ -19,12 +19,15 @@ extern OpacityPercent generalPercent;
 // 2000, whichever program made it.
 bool IsShellWindow(HWND hwnd);
 
-// Reads the switch, the rate and the percent under `key` in the user's hive and
-// makes the passes. True after the single pass of a zero rate; false when the
-// switch is not on, the percent is missing or invalid, or the rate is stored
-// as another type than text. With a
-// nonzero rate it returns, true, only once the keeper is to end (see
-// PauseBetweenPasses), and without a keeper not at all. The keeper's own
+// Reads the switch, the rate and the percent, as policy or else the user's
+// values under `key` set them, and makes the passes. True after the single
+// pass of a zero rate; false when the switch is not on, the percent is missing
+// or invalid, or the rate is stored as another type than text. With a nonzero
+// rate it returns, true, only once the keeper is to end (see
+// PauseBetweenPasses) or a policy change answered in a pause has switched the
+// passes off or taken their percent, and without a keeper not at all; a
+// policy change that keeps them on gives the passes from the next one on its
+// values. The keeper's own
 // window stays out of the passes. Each window given the opacity adds one to
 // SuccessCount, a window handed to a helper once it is made. From the second
 // pass on, a shell target not made, also at the start, and a shell taskbar or

@@ -28,6 +28,9 @@ UINT gTaskbarCreated = 0;
 // Noted by the window procedure, acted on by the loop.
 KeeperState gState = KeeperState::Running;
 bool gRestarted = false;
+bool gPolicyChanged = false;
+// Set by the answer to a policy change, taken by the all-windows pass.
+bool gSettingsChanged = false;
 
 // Only notes what came: the shell's broadcast can arrive as a sent message
 // while a change of a window waits, where the primitive must not be entered
@@ -41,6 +44,10 @@ LRESULT CALLBACK KeeperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     switch (message) {
+    case WM_SETTINGCHANGE:
+        if (IsPolicyChange(lParam))
+            gPolicyChanged = true;
+        return 0;
     case WM_CLOSE:
         if (gState == KeeperState::Running)
             gState = KeeperState::Ending;
@@ -97,18 +104,28 @@ bool OpenKeeperWindow()
 }
 
 // A running keeper reads the store only now, so it follows what the settings
-// program stored last.
+// program stored last and what policy sets now.
 void AnswerRestart()
 {
     gRestarted = false;
     TextHolder text;
-    if (ReadStoredSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On) {
+    if (ReadSettingSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On) {
         gState = KeeperState::Ending;
         return;
     }
     // A new shell may make its start menu after its broadcast, or not look at
     // its messages for a while after its start.
     ApplyShellTargets();
+}
+
+// Policy that changed is answered as a restart: "Keep_Enable" off ends the
+// keeper, a target switched off now is left as it is, and the all-windows
+// pass takes its values anew before its next pass.
+void AnswerPolicyChange()
+{
+    gPolicyChanged = false;
+    gSettingsChanged = true;
+    AnswerRestart();
 }
 
 // Runs the messages that wait, then acts on what they noted, until nothing is
@@ -122,9 +139,12 @@ bool ServeMessages()
             (void)DispatchMessageW(&message);  // no keyboard input: nothing to translate
         if (gState != KeeperState::Running)
             return false;
-        if (!gRestarted)
+        if (gRestarted)
+            AnswerRestart();
+        else if (gPolicyChanged)
+            AnswerPolicyChange();
+        else
             return true;
-        AnswerRestart();
     }
 }
 
@@ -158,7 +178,7 @@ bool WaitServing(DWORD milliseconds)
 bool StartKeeper()
 {
     TextHolder text;
-    if (ReadStoredSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On ||
+    if (ReadSettingSwitch(kSettingsKey, kKeepEnableValue, text) != StoredSwitch::On ||
         !TakeKeeperObject())
         return false;
     if (!OpenKeeperWindow()) {
@@ -167,6 +187,8 @@ bool StartKeeper()
     }
     gState = KeeperState::Running;
     gRestarted = false;
+    gPolicyChanged = false;
+    gSettingsChanged = false;
     return true;
 }
 
@@ -177,6 +199,13 @@ bool PauseBetweenPasses(DWORD milliseconds)
         return true;
     }
     return WaitServing(milliseconds);
+}
+
+bool TakeSettingsChange()
+{
+    const bool changed = gSettingsChanged;
+    gSettingsChanged = false;
+    return changed;
 }
 
 bool KeepUntilEnd()

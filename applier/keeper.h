@@ -1,6 +1,7 @@
 // The keeper: with "Keep_Enable" on, the applier stays after its application
 // for the rest of the session and gives the taskbar and the start menu their
-// stored values again whenever the shell starts again. One per session.
+// stored values again whenever the shell starts again, and the values that
+// policy sets whenever Windows has written them anew. One per session.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +22,12 @@ bool StartKeeper();
 // to end.
 bool PauseBetweenPasses(DWORD milliseconds);
 
-// Serves the shell's restarts, and the tries of the shell's targets not made,
-// until the keeper is to end, then closes the keeper's window and object. False when the session ends, where Windows may
+// True once after the keeper has answered a policy change, for the
+// all-windows pass to read its values anew.
+bool TakeSettingsChange();
+
+// Serves the shell's restarts, policy's changes and the tries of the shell's
+// targets not made until the keeper is to end, then closes the keeper's window
+// and object. False when the session ends, where Windows may
 // end the process at any moment, so that nothing may wait any more.
 bool KeepUntilEnd();

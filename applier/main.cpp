@@ -35,8 +35,8 @@ TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
 {
     // The holder frees what it holds on every way out.
     TextHolder text;
-    if (ReadStoredSwitch(key, switchName, text) != StoredSwitch::On ||
-        ReadStoredPercent(key, percentName, text, percent) != StoredPercent::Valid)
+    if (ReadSettingSwitch(key, switchName, text) != StoredSwitch::On ||
+        ReadSettingPercent(key, percentName, text, percent) != StoredPercent::Valid)
         return TargetOutcome::NotApplied;
     const bool applied = ApplyOpacityToClass(className, *percent);
     *window = FindShellWindow(className);

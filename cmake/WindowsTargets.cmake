@@ -22,14 +22,29 @@ set(HAZE_WINDOWS_LINK_OPTIONS
 set(HAZE_PROGRAM_CODE_OPTIONS
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 
-# A program's WinMain may sit in its code library, which the linker has passed by
-# before the C run-time asks for it; --undefined makes it look for it at once.
+# A shipped program starts at ProgramEntry (common/program_entry.cpp), without
+# the C run-time's start-up code, and so runs no static constructor or
+# destructor: check_link_map.py fails the build on any that the link map shows.
+# Without a relocation table the image can load only at its preferred base,
+# which the loader always gives an EXE, the first module mapped into its
+# process.
+set(HAZE_PROGRAM_LINK_OPTIONS
+    -nostartfiles -Wl,--entry=_ProgramEntry
+    -Wl,--disable-reloc-section -Wl,--disable-dynamicbase)
+set(HAZE_LINK_MAP_CHECK ${PROJECT_SOURCE_DIR}/tests/pe/check_link_map.py)
+
 function(haze_windows_program target)
-  target_link_options(${target} PRIVATE -mwindows -Wl,--undefined=_WinMain@16
-                      ${HAZE_WINDOWS_LINK_OPTIONS})
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  target_link_libraries(${target} PRIVATE program_entry)
+  target_link_options(${target} PRIVATE -mwindows ${HAZE_PROGRAM_LINK_OPTIONS}
+                      -Wl,-Map=${map} ${HAZE_WINDOWS_LINK_OPTIONS})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${HAZE_LINK_MAP_CHECK} ${map}
+    VERBATIM)
 endfunction()
 
-# Test programs that run under Wine but do not ship: console subsystem.
+# Test programs that run under Wine but do not ship: console subsystem, with
+# the C run-time's start-up, which their standard library needs.
 function(haze_windows_test_program target)
   target_link_options(${target} PRIVATE -mconsole ${HAZE_WINDOWS_LINK_OPTIONS})
 endfunction()

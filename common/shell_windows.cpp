@@ -1,5 +1,7 @@
 #include "shell_windows.h"
 
+#include "text.h"
+
 namespace {
 
 // The shell's process: the owner of the desktop window that the shell has
@@ -31,4 +33,10 @@ HWND FindShellWindow(LPCWSTR className)
         }
     }
     return FindWindowW(className, nullptr);
+}
+
+bool IsPolicyChange(LPARAM lParam)
+{
+    return lParam != 0 &&
+           SameTextIgnoringCase(reinterpret_cast<LPCWSTR>(lParam), kPolicyChangeText);
 }

@@ -14,6 +14,14 @@ inline constexpr WCHAR kDesktopClass[] = L"Progman";
 // top-level window that it has made its taskbar and start menu anew.
 inline constexpr WCHAR kTaskbarCreatedMessage[] = L"TaskbarCreated";
 
+// The text of the WM_SETTINGCHANGE that Windows' policy client broadcasts
+// after each refresh of the policy keys.
+inline constexpr WCHAR kPolicyChangeText[] = L"Policy";
+
+// True for the lParam of WM_SETTINGCHANGE that comes with that broadcast.
+// Other broadcasts name other settings, or none.
+bool IsPolicyChange(LPARAM lParam);
+
 // The top-level window of `className` that belongs to the shell's process:
 // the owner of GetShellWindow(), or where that is null (no shell registered
 // its desktop), the owner of the desktop class's window. Without such a

@@ -47,3 +47,13 @@ bool ReadStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, TextHolder& ho
 bool WriteStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, LPCWSTR text);
 
 bool RemoveStoredValue(Hive hive, LPCWSTR subkey, LPCWSTR valueName);
+
+// What lies at `index` among the values under `subkey`, counted from 0.
+enum class ListedValue : unsigned char {
+    Found,    // its name, shorter than `nameUnits` characters, in `name`
+    Skipped,  // a longer name
+    End,      // past the last value; no such key; or the listing failed
+};
+
+ListedValue ListStoredValue(Hive hive, LPCWSTR subkey, DWORD index, WCHAR* name,
+                            DWORD nameUnits);

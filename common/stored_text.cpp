@@ -25,6 +25,11 @@ bool IsTrueText(LPCWSTR text)
     return SameTextIgnoringCase(text, L"True");
 }
 
+bool IsFalseText(LPCWSTR text)
+{
+    return SameTextIgnoringCase(text, L"False");
+}
+
 bool IsValidPercentText(LPCWSTR text)
 {
     const std::size_t length = TextLength(text);

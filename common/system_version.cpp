@@ -9,5 +9,6 @@ SystemVersion CaptureSystemVersion()
     return SystemVersion{info.dwMajorVersion, info.dwMinorVersion};
 }
 
-// A dynamic initialiser, so the version is known before WinMain runs.
-SystemVersion gSystemVersion = CaptureSystemVersion();
+// Set by the program's entry before WinMain runs; a constant until then, so
+// that no constructor has to run first.
+SystemVersion gSystemVersion = {0, 0};

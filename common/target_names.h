@@ -11,6 +11,17 @@ inline constexpr WCHAR kSettingsKey[] = L"Software\\Tembrolite\\Rindoak\\Haze Ov
 inline constexpr WCHAR kMakerKey[] = L"Software\\Tembrolite\\";
 inline constexpr WCHAR kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 
+// Where an administrator's Group Policy sets the settings, machine-wide in
+// the machine's hive and for one user in that user's: the same value names
+// and texts as under kSettingsKey. Policy keys name the maker and the product,
+// as the policy editors' templates expect, not the settings key's path.
+inline constexpr WCHAR kPolicyKey[] = L"Software\\Policies\\Tembrolite\\Haze Overdeck\\";
+
+// Windows' own policy "Run these programs at user logon": numbered values in
+// either hive, each a program that the shell starts at log-on.
+inline constexpr WCHAR kPolicyRunKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\";
+
 struct TargetNames {
     LPCWSTR enableValue;   // its switch text under kSettingsKey
     LPCWSTR percentValue;  // its percent text under kSettingsKey
@@ -46,3 +57,24 @@ inline constexpr WCHAR kAutoStartValue[] = L"Mistvane";
 inline constexpr WCHAR kProductIdValue[] = L"ProductID";
 inline constexpr WCHAR kBuildVersionValue[] = L"BuildVersion";
 inline constexpr WCHAR kProductId[] = L"KQRX-0001-0002";
+
+// The values that a policy may set, each with the kind of its text. Real-time
+// mode is a way of using the dialog, not a setting for an administrator.
+enum class SettingKind : unsigned char { Switch, Percent };
+
+struct PolicySetting {
+    LPCWSTR valueName;
+    SettingKind kind;
+};
+
+inline constexpr PolicySetting kPolicySettings[] = {
+    {kTaskbarNames.enableValue, SettingKind::Switch},
+    {kTaskbarNames.percentValue, SettingKind::Percent},
+    {kStartMenuNames.enableValue, SettingKind::Switch},
+    {kStartMenuNames.percentValue, SettingKind::Percent},
+    {kKeepEnableValue, SettingKind::Switch},
+    {kGeneralEnableValue, SettingKind::Switch},
+    {kGeneralPercentValue, SettingKind::Percent},
+    {kGeneralRateValue, SettingKind::Percent},
+};
+inline constexpr int kPolicySettingCount = sizeof(kPolicySettings) / sizeof(kPolicySettings[0]);

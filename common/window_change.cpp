@@ -61,11 +61,7 @@ struct ChangeTable {
 CRITICAL_SECTION gLock;
 ChangeTable* gTable = nullptr;
 bool gClosed = false;
-
-struct LockSetUp {
-    LockSetUp() { InitializeCriticalSection(&gLock); }
-};
-const LockSetUp gLockSetUp;
+bool gLockSetUp = false;
 
 class Locked {
 public:
@@ -589,6 +585,12 @@ void FreeTableWithoutHelpers()
 
 void StartWindowChanges()
 {
+    // Set up once per process, by its first start: the host's stand-in plays
+    // many starts of a program in one process.
+    if (!gLockSetUp) {
+        InitializeCriticalSection(&gLock);
+        gLockSetUp = true;
+    }
     LookUpLayeredEntries();
     Locked lock;
     gClosed = false;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Packs the release: OUT_DIR/HazeOverdeck-VERSION.zip, holding Mistvane.exe,
-Deriza.exe, the user guide ReadMe.txt and the checksum list SHA256SUMS.txt,
-and beside it HazeOverdeck-VERSION.zip.sha256, the checksum of the zip.
+Deriza.exe, the user guide ReadMe.txt, the administrative templates for Group
+Policy en/HazeOverdeck.adm and zh-CN/HazeOverdeck.adm, and the checksum list
+SHA256SUMS.txt, and beside it HazeOverdeck-VERSION.zip.sha256, the checksum
+of the zip.
 
 The same program files give the same zip, byte for byte: the entries are
 sorted and have fixed times and permissions. The time is SOURCE_DATE_EPOCH
@@ -23,6 +25,12 @@ from build_version import read_build_version
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GUIDE_SOURCE = os.path.join(SOURCE_DIR, 'docs', 'user_guide.txt')
 GUIDE_NAME = 'ReadMe.txt'
+# One file name in a folder per language, so that an editor that loads one
+# never shows every policy twice.
+TEMPLATE_SOURCES = {
+    'en/HazeOverdeck.adm': os.path.join(SOURCE_DIR, 'policy', 'en', 'HazeOverdeck.adm'),
+    'zh-CN/HazeOverdeck.adm': os.path.join(SOURCE_DIR, 'policy', 'zh-CN', 'HazeOverdeck.adm'),
+}
 CHECKSUMS_NAME = 'SHA256SUMS.txt'
 # Regular file, rw-r--r--, as a Unix unpacker sets it; Windows looks at none of it.
 FILE_MODE = 0o100644 << 16
@@ -38,12 +46,20 @@ def release_time():
     return max(time.gmtime(int(epoch))[:6], ZIP_EPOCH)
 
 
-def guide(version):
-    """The guide as Windows 2000's Notepad reads it: UTF-16 with its byte-order
-    mark, CRLF line ends."""
-    with open(GUIDE_SOURCE, encoding='utf-8') as f:
-        text = f.read().replace('@VERSION@', version)
+def windows_text(text):
+    """UTF-16 with its byte-order mark and CRLF line ends: as Windows 2000's
+    Notepad reads a text and the policy editors read a template."""
     return '\ufeff'.encode('utf-16-le') + text.replace('\n', '\r\n').encode('utf-16-le')
+
+
+def guide(version):
+    with open(GUIDE_SOURCE, encoding='utf-8') as f:
+        return windows_text(f.read().replace('@VERSION@', version))
+
+
+def template(path):
+    with open(path, encoding='utf-8') as f:
+        return windows_text(f.read())
 
 
 def checksum_list(files):
@@ -73,6 +89,8 @@ def main(argv):
         with open(path, 'rb') as f:
             files[name] = f.read()
     files[GUIDE_NAME] = guide(version)
+    for name, path in TEMPLATE_SOURCES.items():
+        files[name] = template(path)
     files[CHECKSUMS_NAME] = checksum_list(files)
 
     shutil.rmtree(out_dir, ignore_errors=True)

@@ -3,6 +3,7 @@
 #include "autostart_entry.h"
 #include "control_handles.h"
 #include "keeper_window.h"
+#include "policy_state.h"
 #include "realtime_worker.h"
 #include "resource.h"
 #include "settings_state.h"
@@ -20,14 +21,22 @@ constexpr OpacityPercent kOpaque = 100;
 // Recommended: the target's recommended percentage, switched on; otherwise
 // opaque and switched off. The percentage is applied on this thread before the
 // switch changes, also in real-time mode: a commit that is not from a slider
-// leaves nothing pending.
+// leaves nothing pending. What policy sets stays as policy sets it and is
+// applied as it is; a target that policy switches off is left alone, as the
+// applier leaves it.
 void SetTarget(const Target& target, bool recommended)
 {
-    const OpacityPercent percent = recommended ? target.recommendedPercent : kOpaque;
-    target.percent.store(percent, std::memory_order_relaxed);
-    MoveThumb(target, percent);
+    const bool switchByPolicy = PolicySets(target.names.enableValue);
+    if (switchByPolicy && target.enabled == 0)
+        return;
+    if (!PolicySets(target.names.percentValue)) {
+        const OpacityPercent percent = recommended ? target.recommendedPercent : kOpaque;
+        target.percent.store(percent, std::memory_order_relaxed);
+        MoveThumb(target, percent);
+    }
     (void)CommitTargetPercent(target, false);
-    target.enabled = recommended ? 1 : 0;
+    if (!switchByPolicy)
+        target.enabled = recommended ? 1 : 0;
     (void)SetTargetEnable(target, false);
 }
 
@@ -171,6 +180,11 @@ bool ToggleKeep()
 
 bool ToggleAutoStart()
 {
+    // Windows' own policy starts the applier; that list is not the user's.
+    if (gAutoStartByPolicy) {
+        ShowAutoStart(true);
+        return true;
+    }
     // The automatic check box has flipped its own mark already; set it again
     // so that the mark shows the flag.
     const bool on = gSettings.autoStartEnabled == 0;

@@ -21,6 +21,7 @@ struct ControlHandles {
     HWND recommended;
     HWND restoreAll;
     HWND keepEnable;
+    HWND policyNotice;
 };
 
 extern ControlHandles gControls;

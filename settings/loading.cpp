@@ -5,6 +5,9 @@
 #include "control_handles.h"
 #include "entry_readings.h"
 #include "percent_text.h"
+#include "policy_run_list.h"
+#include "policy_state.h"
+#include "realtime_worker.h"
 #include "settings_state.h"
 #include "store.h"
 #include "stored_settings.h"
@@ -44,26 +47,57 @@ void SetSliderRange(HWND slider)
     (void)SendMessageW(slider, TBM_SETRANGE, TRUE, kSliderRange);
 }
 
-void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuffer)
+// The target's values as the dialog shows them: its start values, the user's
+// own over them, and policy's over those. True when the user's percentage is
+// present, whether its text was taken or not.
+bool ReadTarget(const Target& target, TextHolder& text)
 {
+    target.percent.store(target.recommendedPercent, std::memory_order_relaxed);
+    target.enabled = 1;
     ReadSwitch(target.names.enableValue, text, target.enabled);
-    (void)SetTargetEnable(target, false);
-    SetSliderRange(target.slider);
+    TakePolicySwitch(target.names.enableValue, target.enabled);
     // The legacy value counts only where the current one is absent.
     const bool present = ReadPercent(target.names.percentValue, text, target.percent);
     if (!present && target.legacyPercentValue != nullptr)
         (void)ReadPercent(target.legacyPercentValue, text, target.percent);
-    // Rewritten in its normal form, then shown on the slider and beside it.
+    TakePolicyPercent(target.names.percentValue, target.percent);
+    return present;
+}
+
+// Shown on the slider and beside it; a switch that policy sets cannot be used.
+void ShowTarget(const Target& target, PercentText& percentBuffer)
+{
+    ShowTargetEnable(target);
+    (void)EnableWindow(target.checkBox, PolicySets(target.names.enableValue) ? FALSE : TRUE);
     const OpacityPercent percent = target.percent.load(std::memory_order_relaxed);
-    const bool stored = percentBuffer.Store(target.names.percentValue, percent);
     MoveThumb(target, percent);
     percentBuffer.Show(target.percentText, percent);
+}
+
+void LoadTarget(const Target& target, TextHolder& text, PercentText& percentBuffer)
+{
+    const bool present = ReadTarget(target, text);
+    (void)SetTargetEnable(target, false);
+    SetSliderRange(target.slider);
+    // Rewritten in its normal form, where policy does not set it.
+    const bool stored = percentBuffer.Store(target.names.percentValue,
+                                            target.percent.load(std::memory_order_relaxed));
+    ShowTarget(target, percentBuffer);
     // The legacy value goes, so that an older text cannot come back later; but
     // only once its percentage stands under the new name: a program ended in
     // between, or a write that failed, then leaves the value twice rather than
     // not at all.
     if (target.legacyPercentValue != nullptr && (present || stored))
         (void)RemoveStoredValue(Hive::User, kSettingsKey, target.legacyPercentValue);
+}
+
+// The keep switch: on where never stored, so that a user who opens the dialog
+// once gets an applier that stays at the next log-on, and sees the box checked.
+void ReadKeep(TextHolder& text)
+{
+    gSettings.keepEnabled = 1;
+    ReadSwitch(kKeepEnableValue, text, gSettings.keepEnabled);
+    TakePolicySwitch(kKeepEnableValue, gSettings.keepEnabled);
 }
 
 // Windows 2000 has no start menu that could be made transparent. Its stored
@@ -124,19 +158,44 @@ bool RemoveDuplicateUserEntry(TextHolder& text)
     return shared != Answer::OutOfMemory;
 }
 
+// The box shows what is stored, also where a change was refused, or Windows'
+// own policy Run list where that starts the applier beside the program. It
+// can be used only where the applier lies there and that list does not
+// start it. False only when memory ran out.
+bool ShowAutoStartState(LPCWSTR applierPath, bool applierThere, TextHolder& text)
+{
+    const Answer byPolicy =
+        applierPath != nullptr ? PolicyRunListNamesFile(applierPath) : Answer::No;
+    if (byPolicy == Answer::OutOfMemory)
+        return false;
+    gAutoStartByPolicy = byPolicy == Answer::Yes;
+    ShowAutoStart(gAutoStartByPolicy || AutoStartEntryPresent(text));
+    (void)EnableWindow(gControls.autoStartEnable,
+                       applierThere && !gAutoStartByPolicy ? TRUE : FALSE);
+    return true;
+}
+
+// The applier beside the program: Yes with its path, and `there` true when it
+// is there to be started from an entry.
+Answer FindApplier(TextHolder& path, bool* there)
+{
+    const Answer built = BuildApplierPath(path);
+    // An applier that could never be started from an entry counts as none.
+    *there = built == Answer::Yes && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
+    return built;
+}
+
 // Without a folder nothing can be judged, and the entries stay as they are.
-// The box then shows what is stored, also where a change was refused, and it
-// can be used only where the applier lies beside the program.
+// The entries of Windows' policy Run list are never judged: they are the
+// administrator's.
 bool LoadAutoStart(TextHolder& text)
 {
     TextHolder path;
-    const Answer built = BuildApplierPath(path);
+    bool applierThere = false;
+    const Answer built = FindApplier(path, &applierThere);
     if (built == Answer::OutOfMemory)
         return false;
     const bool folder = built == Answer::Yes;
-    // An applier that could never be started from an entry counts as none.
-    const bool applierThere =
-        folder && IsStartablePath(path.Text()) && PathFileExistsW(path.Text());
     if (folder) {
         for (const Hive hive : kAutoStartHives) {
             if (!JudgeAutoStartEntry(hive, path.Text(), applierThere, text))
@@ -145,30 +204,29 @@ bool LoadAutoStart(TextHolder& text)
         if (!RemoveDuplicateUserEntry(text))
             return false;
     }
-    ShowAutoStart(AutoStartEntryPresent(text));
-    if (!applierThere)
-        (void)EnableWindow(gControls.autoStartEnable, FALSE);
-    return true;
+    return ShowAutoStartState(folder ? path.Text() : nullptr, applierThere, text);
+}
+
+// The notice row stays empty where nothing is the administrator's: the
+// dialog is as tall either way.
+void ShowPolicyNotice()
+{
+    (void)ShowWindow(gControls.policyNotice,
+                     AnyPolicySet() || gAutoStartByPolicy ? SW_SHOW : SW_HIDE);
 }
 
 }  // namespace
 
 bool LoadSettingsIntoDialog()
 {
-    for (const Target* target : kTargets) {
-        target->percent.store(target->recommendedPercent, std::memory_order_relaxed);
-        target->enabled = 1;
-    }
     gSettings.autoStartEnabled = 0;
     gSettings.realTimeEnabled = 0;
-    // On where never stored: a user who opens the dialog once gets an
-    // applier that stays at the next log-on, and sees the box checked.
-    gSettings.keepEnabled = 1;
 
     TextHolder text;
     PercentText percentBuffer;
     if (!percentBuffer.Allocate())
         return false;
+    ReadPolicyState(text);
 
     LoadTarget(kTaskbarTarget, text, percentBuffer);
     if (StartMenuSupported())
@@ -179,8 +237,44 @@ bool LoadSettingsIntoDialog()
     ReadSwitch(kRealTimeEnableValue, text, gSettings.realTimeEnabled);
     (void)SetRealTimeEnable(false);
 
-    ReadSwitch(kKeepEnableValue, text, gSettings.keepEnabled);
+    ReadKeep(text);
     (void)SetKeepEnable(false);
+    EnableKeepBox();
 
-    return LoadAutoStart(text);
+    const bool loaded = LoadAutoStart(text);
+    ShowPolicyNotice();
+    return loaded;
+}
+
+bool ReloadPolicySettings()
+{
+    TextHolder text;
+    PercentText percentBuffer;
+    if (!percentBuffer.Allocate())
+        return false;
+    ReadPolicyState(text);
+
+    for (const Target* target : kTargets) {
+        // Windows 2000's start menu keeps its notice.
+        if (target == &kStartMenuTarget && !StartMenuSupported())
+            continue;
+        (void)ReadTarget(*target, text);
+        // A target that policy switches off now is not the worker's to try.
+        if (target->enabled == 0)
+            EndWorkerTries(*target);
+        ShowTarget(*target, percentBuffer);
+    }
+    ReadKeep(text);
+    ShowKeepEnable();
+    EnableKeepBox();
+
+    TextHolder path;
+    bool applierThere = false;
+    const Answer built = FindApplier(path, &applierThere);
+    if (built == Answer::OutOfMemory)
+        return false;
+    const bool shown =
+        ShowAutoStartState(built == Answer::Yes ? path.Text() : nullptr, applierThere, text);
+    ShowPolicyNotice();
+    return shown;
 }

@@ -7,6 +7,7 @@
 #include "shell_restart.h"
 #include "single_dialog.h"
 #include "system_version.h"
+#include "ui_language.h"
 #include "window_change.h"
 
 #include <windows.h>
@@ -42,6 +43,7 @@ void EndWorker()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
+    gEnglishTexts = CaptureEnglishTexts();
     if (gSystemVersion.major != 5) {
         ShowErrorBox(nullptr, kVersionError);
         return 0;

@@ -1,5 +1,6 @@
 #include "percent_text.h"
 
+#include "policy_state.h"
 #include "store.h"
 #include "target_names.h"
 
@@ -18,6 +19,10 @@ bool PercentText::Allocate()
 
 bool PercentText::Store(LPCWSTR valueName, OpacityPercent percent)
 {
+    // Policy's percentage is never written: the user's own stays for the day
+    // the policy is withdrawn.
+    if (PolicySets(valueName))
+        return false;
     (void)wsprintfW(text_, L"%d", static_cast<int>(percent));
     return WriteStoredText(Hive::User, kSettingsKey, valueName, text_);
 }

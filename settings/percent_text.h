@@ -13,6 +13,7 @@ public:
     bool Allocate();
 
     // Under kSettingsKey in the user's hive; true when the value was written.
+    // A value that policy sets is not.
     bool Store(LPCWSTR valueName, OpacityPercent percent);
     void Show(HWND control, OpacityPercent percent);
 

@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "resource.h"
 #include "shell_restart.h"
+#include "shell_windows.h"
 #include "single_dialog.h"
 #include "ui_language.h"
 
@@ -28,6 +29,7 @@ const ControlLookup kControlLookups[kControlCount] = {
     {IDC_RECOMMENDED, &ControlHandles::recommended},
     {IDC_RESTORE_ALL, &ControlHandles::restoreAll},
     {IDC_KEEP_ENABLE, &ControlHandles::keepEnable},
+    {IDC_POLICY_NOTICE, &ControlHandles::policyNotice},
 };
 
 namespace {
@@ -104,6 +106,12 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         return RouteCommand(wParam) ? TRUE : FALSE;
     case WM_HSCROLL:
         RouteHorizontalScroll(wParam, lParam);
+        return TRUE;
+    case WM_SETTINGCHANGE:
+        // Windows' policy client broadcasts "Policy" once it has written the
+        // policy keys anew; nobody looks at the answer of a broadcast.
+        if (IsPolicyChange(lParam))
+            (void)ReloadPolicySettings();
         return TRUE;
     default:
         // A registered message has no number before run time, so no case of its own.

@@ -2,6 +2,7 @@
 
 #include "control_handles.h"
 #include "percent_text.h"
+#include "policy_state.h"
 #include "realtime_worker.h"
 #include "store.h"
 #include "target.h"
@@ -18,8 +19,12 @@ void Flip(std::uint8_t& flag)
     flag = flag == 0 ? 1 : 0;
 }
 
+// A switch that policy sets is never written: the user's own value stays for
+// the day the policy is withdrawn.
 void StoreSwitch(LPCWSTR valueName, std::uint8_t flag)
 {
+    if (PolicySets(valueName))
+        return;
     (void)WriteStoredText(Hive::User, kSettingsKey, valueName, flag != 0 ? L"True" : L"False");
 }
 
@@ -30,20 +35,39 @@ void ShowCheck(HWND checkBox, std::uint8_t flag)
     (void)SendMessageW(checkBox, BM_SETCHECK, flag != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// Policy's value is not the user's to flip, whatever reaches the switch.
+void FlipUnlessPolicySets(LPCWSTR valueName, std::uint8_t& flag)
+{
+    if (!PolicySets(valueName))
+        Flip(flag);
+}
+
 }  // namespace
+
+void ShowTargetEnable(const Target& target)
+{
+    ShowCheck(target.checkBox, target.enabled);
+    // A percentage that policy sets stays greyed, switched on or off.
+    const BOOL enable =
+        target.enabled != 0 && !PolicySets(target.names.percentValue) ? TRUE : FALSE;
+    (void)EnableWindow(target.label, enable);
+    (void)EnableWindow(target.slider, enable);
+    (void)EnableWindow(target.percentText, enable);
+}
+
+void ShowKeepEnable()
+{
+    ShowCheck(gControls.keepEnable, gSettings.keepEnabled);
+}
 
 bool SetTargetEnable(const Target& target, bool toggle)
 {
     if (toggle)
-        Flip(target.enabled);
+        FlipUnlessPolicySets(target.names.enableValue, target.enabled);
     StoreSwitch(target.names.enableValue, target.enabled);
-    ShowCheck(target.checkBox, target.enabled);
     if (target.enabled == 0)
         EndWorkerTries(target);
-    const BOOL enable = target.enabled != 0 ? TRUE : FALSE;
-    (void)EnableWindow(target.label, enable);
-    (void)EnableWindow(target.slider, enable);
-    (void)EnableWindow(target.percentText, enable);
+    ShowTargetEnable(target);
     return true;
 }
 
@@ -76,19 +100,24 @@ bool SetRealTimeEnable(bool toggle)
 bool SetKeepEnable(bool toggle)
 {
     if (toggle)
-        Flip(gSettings.keepEnabled);
+        FlipUnlessPolicySets(kKeepEnableValue, gSettings.keepEnabled);
     StoreSwitch(kKeepEnableValue, gSettings.keepEnabled);
-    ShowCheck(gControls.keepEnable, gSettings.keepEnabled);
+    ShowKeepEnable();
     return true;
 }
 
 void EnableKeepBox()
 {
-    (void)EnableWindow(gControls.keepEnable, gSettings.autoStartEnabled != 0 ? TRUE : FALSE);
+    (void)EnableWindow(gControls.keepEnable,
+                       gSettings.autoStartEnabled != 0 && !PolicySets(kKeepEnableValue) ? TRUE
+                                                                                     : FALSE);
 }
 
 bool CommitTargetPercent(const Target& target, bool fromSlider)
 {
+    // A greyed slider takes no input, but its position is policy's all the same.
+    if (PolicySets(target.names.percentValue))
+        MoveThumb(target, target.percent.load(std::memory_order_relaxed));
     // Only the low byte counts: the slider's range is 0..100.
     const std::uint8_t percent =
         static_cast<std::uint8_t>(SendMessageW(target.slider, TBM_GETPOS, 0, 0));

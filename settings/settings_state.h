@@ -33,7 +33,7 @@ static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "shared bytes need
 struct Target;
 
 // Switches. toggle true: flip the flag first; false: store and show the flag as
-// the caller set it.
+// the caller set it. A switch that policy sets is neither flipped nor stored.
 bool SetTargetEnable(const Target& target, bool toggle);
 bool SetTaskbarEnable(bool toggle);
 bool SetStartMenuEnable(bool toggle);
@@ -41,12 +41,19 @@ bool SetRealTimeEnable(bool toggle);
 // Stores and shows the flag only: the applier reads it at its next start.
 bool SetKeepEnable(bool toggle);
 // The one rule for whether the keep box can be used: only while the log-on
-// box is ticked, since only an applier started at log-on stays.
+// box is ticked, since only an applier started at log-on stays, and policy
+// does not set the keep switch.
 void EnableKeepBox();
+
+// Show the flags as they are, storing nothing: the target's check mark and
+// its slider, label and percentage (usable while it is switched on and policy
+// does not set its percentage), and the keep box's mark.
+void ShowTargetEnable(const Target& target);
+void ShowKeepEnable();
 
 // Commits of a slider's position. fromSlider true: a slider notification, handed
 // to the worker in real-time mode; false: applied at once, the answer then the
-// primitive's. False also when the text buffer cannot be allocated; the
+// primitive's. A percentage that policy sets is not stored. False also when the text buffer cannot be allocated; the
 // percentage stays taken into the state.
 bool CommitTargetPercent(const Target& target, bool fromSlider);
 bool CommitTaskbarPercent(bool fromSlider);

@@ -21,5 +21,5 @@ bool CaptureEnglishTexts()
     return PRIMARYLANGID(language) != LANG_CHINESE;
 }
 
-// A dynamic initialiser, so that the language is known before WinMain's first box.
-bool gEnglishTexts = CaptureEnglishTexts();
+// Set first thing in WinMain, before its first box.
+bool gEnglishTexts = false;

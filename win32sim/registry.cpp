@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace sim::detail {
 namespace {
@@ -150,8 +151,11 @@ using namespace sim::detail;
 
 LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
-    if (EnterCounted("RegOpenKeyExW"))
+    if (EnterCounted("RegOpenKeyExW")) {
+        const LockedState state;
+        state->refusedKey = subKey != nullptr ? sim::Narrow(subKey) : std::string();
         return ERROR_ACCESS_DENIED;
+    }
     const LockedState state;
     HKEY hive = nullptr;
     std::vector<std::u16string> path;
@@ -212,6 +216,35 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, L
     if (data != nullptr && needed != 0)
         std::memcpy(data, value->second.bytes.data(), needed);
     *dataSize = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameUnits,
+                             LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize)
+{
+    if (EnterCounted("RegEnumValueW"))
+        return ERROR_ACCESS_DENIED;
+    if (data != nullptr || dataSize != nullptr)
+        Unsupported("RegEnumValueW with a data buffer");
+    if (reserved != nullptr || valueName == nullptr || valueNameUnits == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    const LockedState state;
+    HKEY root = nullptr;
+    RegKey* entry = KeyOfHandle(state, key, &root);
+    if (entry == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    if (index >= entry->values.size())
+        return ERROR_NO_MORE_ITEMS;
+    auto value = entry->values.begin();
+    std::advance(value, index);
+    const std::u16string& name = value->first;
+    // The count goes in with room for the terminator and comes back without it.
+    if (name.size() + 1 > *valueNameUnits)
+        return ERROR_MORE_DATA;
+    std::memcpy(valueName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    *valueNameUnits = static_cast<DWORD>(name.size());
+    if (type != nullptr)
+        *type = value->second.type;
     return ERROR_SUCCESS;
 }
 
@@ -340,6 +373,12 @@ std::vector<std::string> MalformedWrites()
 {
     const LockedState state;
     return state->malformedWrites;
+}
+
+std::string RefusedKey()
+{
+    const LockedState state;
+    return state->refusedKey;
 }
 
 }  // namespace sim

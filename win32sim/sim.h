@@ -38,6 +38,9 @@ void FailAllocation(int nth);
 // as FailCall makes it fail; once. RegCloseKey is not counted: Windows fails a
 // close only for a handle that is not open, so there is nothing to make fail.
 void FailRegistryCall(int nth);
+// The key path, as given, of the last RegOpenKeyExW that a fault made fail;
+// empty when none has since Reset.
+std::string RefusedKey();
 // True while a fault set by FailRegistryCall or FailAllocation waits for its
 // call: the code run since has made fewer such calls.
 bool FaultPending();
@@ -159,7 +162,7 @@ bool SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // shell's broadcast does: at once to a window of the calling thread, to one of
 // another thread as SendFromOtherThread sends it. False when one of the
 // latter did not take it within ten seconds.
-bool Broadcast(UINT message);
+bool Broadcast(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Timers of SetTimer that run now.
 int RunningTimers();
 // Another process holds the named mutex: CreateMutexW of that name then

@@ -88,6 +88,7 @@ struct State {
     bool refuseMachineWrites = false;
     std::map<ULONG_PTR, OpenKey> openKeys;
     std::vector<std::string> malformedWrites;
+    std::string refusedKey;  // the last key path whose opening a fault refused
 
     DWORD major = 5;
     DWORD minor = 1;

@@ -639,7 +639,7 @@ int OwnMutexHandles()
     return handles;
 }
 
-bool Broadcast(UINT message)
+bool Broadcast(UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::vector<HWND> receivers;
     for (HWND hwnd : TopLevelWindows()) {
@@ -651,8 +651,8 @@ bool Broadcast(UINT message)
     bool answered = true;
     for (HWND hwnd : receivers) {
         if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
-            (void)SendMessageW(hwnd, message, 0, 0);
-        else if (!SendFromOtherThread(hwnd, message, 0, 0))
+            (void)SendMessageW(hwnd, message, wParam, lParam);
+        else if (!SendFromOtherThread(hwnd, message, wParam, lParam))
             answered = false;
     }
     return answered;

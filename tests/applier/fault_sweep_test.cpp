@@ -53,6 +53,14 @@ protected:
         return CountCalls("EnumWindows") == 1 && sim::Sleeps().empty();
     }
 
+    // A policy key that cannot be opened sets nothing: the user's values decide
+    // as though no policy were there.
+    static bool OnlyPolicyRefused(const Attempt& a)
+    {
+        return a.fault.kind == fault_sweep::Kind::Registry &&
+               sim::RefusedKey().rfind("Software\\Policies\\", 0) == 0;
+    }
+
     static void ExpectNothingWritten()
     {
         for (const std::string& call : sim::CallLog()) {
@@ -78,15 +86,16 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
                                       L"Shell_TrayWnd");
          },
          // Every call of the target is a read of its switch or its percent; a read
-         // that fails leaves the target alone.
+         // of the user's value that fails leaves the target alone.
          [this](const Attempt& a) {
-             EXPECT_EQ(a.result, a.met ? 0 : 1);
-             EXPECT_EQ(Looks(), std::string(a.met ? "untouched" : "alpha 179") +
+             const bool spoilt = a.met && !OnlyPolicyRefused(a);
+             EXPECT_EQ(a.result, spoilt ? 0 : 1);
+             EXPECT_EQ(Looks(), std::string(spoilt ? "untouched" : "alpha 179") +
                                     "; untouched; untouched; untouched; untouched; ");
          }},
         {"ApplyGeneralOpacity with rate 0", [] { return RunGeneral(); },
          [this](const Attempt& a) {
-             EXPECT_EQ(a.result, a.met ? 0 : 1);
+             EXPECT_EQ(a.result, a.met && !OnlyPolicyRefused(a) ? 0 : 1);
              EXPECT_EQ(SuccessCount, ChangedWindows()) << Looks();
              if (!a.met) {
                  EXPECT_EQ(Looks(), "untouched; untouched; untouched; alpha 102; alpha 102; ");

@@ -129,9 +129,11 @@ TEST_F(ApplierGeneralTest, SwitchAbsentReadsNothingElse)
     Store(L"General_Percents", L"40");
     sim::ClearCallLog();
     EXPECT_FALSE(RunGeneral());
-    // Only the probe of the switch, which finds nothing.
+    // Only the policy keys, which are not there, and the probe of the switch,
+    // which finds nothing.
     EXPECT_EQ(sim::CallLog(),
-              (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
+              (std::vector<std::string>{"RegOpenKeyExW", "RegOpenKeyExW", "RegOpenKeyExW",
+                                        "RegQueryValueExW", "RegCloseKey"}));
 }
 
 TEST_F(ApplierGeneralTest, StartMenuIsLeftAloneOnlyAfterWindows2000)
@@ -202,9 +204,11 @@ TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPa
                              listed, {E, F, X, F, X}, listed, {E}})
         expected.insert(expected.end(), part.begin(), part.end());
     EXPECT_EQ(lookUpsAndPasses, expected);
-    // Only the new taskbar's switch is probed again, and none is stored here.
+    // Only the new taskbar's switch is looked for again, in the policy keys
+    // that are not there and in the user's store, where there is none.
     EXPECT_EQ(readsInTheCycle,
-              (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
+              (std::vector<std::string>{"RegOpenKeyExW", "RegOpenKeyExW", "RegOpenKeyExW",
+                                        "RegQueryValueExW", "RegCloseKey"}));
     // The new taskbar is left alone as the old one was, and the percent stays 40.
     EXPECT_EQ(Look(gRecreatedTray), "opaque");
     for (HWND hwnd : ordinary)

@@ -55,6 +55,18 @@ UINT TaskbarCreated()
     return RegisterWindowMessageW(kTaskbarCreatedMessage);
 }
 
+// What Windows' policy client does after a refresh: the policy keys written
+// anew, then the broadcast.
+void SetPolicy(HKEY root, LPCWSTR name, LPCWSTR text)
+{
+    sim::SetString(root, kPolicyKey, name, text);
+}
+
+void BroadcastSettingChange(LPCWSTR text)
+{
+    EXPECT_TRUE(sim::Broadcast(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(text)));
+}
+
 class KeeperTest : public ApplierTest {
 protected:
     void SetUp() override
@@ -156,6 +168,39 @@ TEST_F(KeeperTest, AnswersTheShellsRestartWithTheTargetsAsStoredThen)
     };
     // Two at the start, two at the first restart.
     EXPECT_EQ(RunDeriza(), 4);
+}
+
+TEST_F(KeeperTest, AnswersAPolicyChangeWithWhatPolicySetsThen)
+{
+    gSteps = {
+        [] {
+            ExpectIdle();
+            SetPolicy(HKEY_LOCAL_MACHINE, L"Taskbar_Percents", L"40");
+            SetPolicy(HKEY_CURRENT_USER, L"StartMenu_Enable", L"False");
+            BroadcastSettingChange(L"Policy");
+        },
+        [this] {
+            ExpectIdle();
+            // The start menu, switched off by policy, is left as it is.
+            EXPECT_EQ(Look(tray), "alpha 102");
+            EXPECT_EQ(Look(startMenu), "alpha 192");
+            // Another setting's change, and one without a text, read nothing.
+            SetPolicy(HKEY_LOCAL_MACHINE, L"Taskbar_Percents", L"20");
+            BroadcastSettingChange(L"Environment");
+            BroadcastSettingChange(nullptr);
+        },
+        [this] {
+            ExpectIdle();
+            EXPECT_EQ(Look(tray), "alpha 102");
+            SetPolicy(HKEY_LOCAL_MACHINE, L"Keep_Enable", L"False");
+            BroadcastSettingChange(L"policy");
+        },
+    };
+    // Two at the start, the taskbar at the first change; the keeper, switched
+    // off by policy at the last, ends without applying.
+    EXPECT_EQ(RunDeriza(), 3);
+    EXPECT_EQ(Keeper(), nullptr);
+    EXPECT_EQ(Look(tray), "alpha 102");
 }
 
 TEST_F(KeeperTest, EndsOnItsCloseAtTheSessionsEndAndAtARestartThatFindsTheSwitchOff)
@@ -436,6 +481,49 @@ void PlayRestartInPause(DWORD)
         EXPECT_FALSE(sim::LayeredAlpha(Keeper(), &alpha)) << "the pass changed the keeper";
         CloseKeeper();
     }
+}
+
+// A policy change in a pause: the passes go on with the policy's percent, and
+// end where policy switches them off, while the keeper stays. A pause may be
+// waited in several parts; the passes made tell which pause it is.
+int gPolicyChanges = 0;
+
+void PlayPolicyChangeInPause(DWORD)
+{
+    const int passes = KeeperTest::CountCalls("EnumWindows");
+    if (passes == 1 && gPolicyChanges == 0) {
+        ++gPolicyChanges;
+        SetPolicy(HKEY_CURRENT_USER, L"General_Percents", L"60");
+        BroadcastSettingChange(L"Policy");
+    } else if (passes == 2 && gPolicyChanges == 1) {
+        ++gPolicyChanges;
+        SetPolicy(HKEY_LOCAL_MACHINE, L"General_Enable", L"False");
+        BroadcastSettingChange(L"Policy");
+    } else if (passes > 2) {
+        ADD_FAILURE() << "the passes went on after policy switched them off";
+        CloseKeeper();
+    }
+}
+
+TEST_F(KeeperTest, APolicyChangeGivesTheRepeatingPassItsValuesFromTheNextPass)
+{
+    const HWND ordinary = CreateLeftover(L"Notepad");
+    Store(L"General_Enable", L"True");
+    Store(L"General_Rate", L"5");
+    Store(L"General_Percents", L"40");
+    gPolicyChanges = 0;
+    sim::OnSleep(PlayPolicyChangeInPause);
+    gSteps = {[this, ordinary] {
+        ExpectIdle();
+        EXPECT_EQ(CountCalls("EnumWindows"), 2) << "a pass after the switch went off";
+        EXPECT_EQ(Look(ordinary), "alpha 153");
+        CloseKeeper();
+    }};
+    sim::ClearCallLog();
+    // Two at the start, the ordinary window in each pass, the two targets
+    // again at both changes, and the passes, which policy ended, once.
+    EXPECT_EQ(RunDeriza(), 9);
+    EXPECT_EQ(gPolicyChanges, 2);
 }
 
 void NoteTrayAtSecondPass(const char* name)

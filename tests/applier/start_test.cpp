@@ -123,9 +123,11 @@ TEST_F(ApplierStartTest, SwitchOffReadsNoPercent)
     sim::ClearCallLog();
     EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
                                    L"Shell_TrayWnd"));
-    // The switch probed and read, nothing else.
+    // The policy keys, which are not there, and the switch probed and read,
+    // nothing else.
     EXPECT_EQ(RegistryCalls(),
-              (std::vector<std::string>{"RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey",
+              (std::vector<std::string>{"RegOpenKeyExW", "RegOpenKeyExW",
+                                        "RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey",
                                         "RegOpenKeyExW", "RegQueryValueExW", "RegCloseKey"}));
     EXPECT_EQ(CountCalls("FindWindowW"), 0);
 }

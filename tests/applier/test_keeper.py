@@ -51,13 +51,6 @@ class KeeperUnderWine(harness.PlayedShell, harness.SessionTestCase):
         self.end_shell()
         self.start_shell()
 
-    def alphas(self):
-        result = []
-        for hwnd in (self.tray, self.start_menu):
-            state = self.fixture.state(hwnd)
-            result.append(state['alpha'] if state['layered'] else None)
-        return tuple(result)
-
     # Deriza
     def start_keeper(self, keep='True'):
         """Deriza started with the switch as given, past its application; its pid."""

@@ -15,6 +15,7 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 #define CONFORM_AT(line, condition, message) ReportCheck((condition), __FILE__, (line), (message))
 
 void RunStoreConformance();
+void RunSettingReadingConformance();
 void RunJudgementConformance();
 void RunPercentTextRangeConformance();
 void RunOpacityConformance();

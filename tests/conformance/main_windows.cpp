@@ -1,6 +1,7 @@
 // The conformance cases as a console program for Wine: prints each failure and
 // a closing count, and exits with the number of failures.
 #include "conformance.h"
+#include "system_version.h"
 #include "window_change.h"
 
 #include <cstdio>
@@ -22,10 +23,13 @@ void ReportCheck(bool ok, const char* file, int line, const std::string& message
 
 int main()
 {
+    // As the programs' entry starts them.
+    gSystemVersion = CaptureSystemVersion();
     StartWindowChanges();
     RunJudgementConformance();
     RunPercentTextRangeConformance();
     RunStoreConformance();
+    RunSettingReadingConformance();
     RunOpacityConformance();
     RunWindowConformance();
     RunNamedObjectConformance();

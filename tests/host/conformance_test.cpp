@@ -39,6 +39,11 @@ TEST_F(Conformance, Store)
     RunStoreConformance();
 }
 
+TEST_F(Conformance, SettingReadings)
+{
+    RunSettingReadingConformance();
+}
+
 TEST_F(Conformance, Opacity)
 {
     RunOpacityConformance();

@@ -6,6 +6,9 @@ reports each of these as a violation:
 
   * a machine other than i386, or a subsystem other than GUI;
   * a subsystem or operating system version above 5.0;
+  * a relocation table kept (IMAGE_FILE_RELOCS_STRIPPED not set), or the
+    image marked to load at any base (dynamic base): the programs are built
+    for their preferred base, where Windows always loads an EXE;
   * an import (ordinary or delay-loaded) from a DLL outside the fixed set;
   * an imported function that is not on the allow-list, or an import by
     ordinal that the allow-list does not name as DLL!#ordinal;
@@ -26,12 +29,13 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pe_image import MACHINE_I386, BadImage, Image  # noqa: E402
+from pe_image import (DLL_DYNAMIC_BASE, FILE_RELOCS_STRIPPED,  # noqa: E402
+                      MACHINE_I386, BadImage, Image)
 
 SUBSYSTEM_GUI = 2
 HIGHEST_VERSION = (5, 0)
 ALLOWED_DLLS = ("KERNEL32", "USER32", "ADVAPI32", "SHLWAPI", "COMCTL32",
-                "GDI32", "MSVCRT")
+                "GDI32")
 DEFAULT_ALLOW_LIST = os.path.join(HERE, "windows2000_imports.txt")
 
 SUBSYSTEM_NAMES = {1: "native", 2: "GUI", 3: "console", 9: "CE GUI",
@@ -106,6 +110,12 @@ def check_file(path, allowed, forbidden, max_size):
         if version > HIGHEST_VERSION:
             violations.append("%s %s is above %s" % (
                 what, version_text(version), version_text(HIGHEST_VERSION)))
+    if not image.characteristics & FILE_RELOCS_STRIPPED:
+        violations.append("relocations not stripped (characteristics 0x%04X)"
+                          % image.characteristics)
+    if image.dll_characteristics & DLL_DYNAMIC_BASE:
+        violations.append("dynamic base set (DLL characteristics 0x%04X)"
+                          % image.dll_characteristics)
     for kind, table in tables:
         for dll, entries in table:
             key = dll_key(dll)

@@ -50,7 +50,7 @@ def lookup_table(section, entries, wide):
 
 def build_pe(machine=0x14C, subsystem=2, subsystem_version=(5, 0),
              os_version=(5, 0), imports=(("KERNEL32.dll", ["GetVersionExA"]),),
-             delay_imports=()):
+             delay_imports=(), characteristics=0x0103, dll_characteristics=0):
     """Returns the bytes of a PE image whose one section holds the imports."""
     wide = machine == 0x8664
     section = Section()
@@ -82,7 +82,7 @@ def build_pe(machine=0x14C, subsystem=2, subsystem_version=(5, 0),
                            subsystem_version[0], subsystem_version[1])
     image_size = SECTION_RVA + 0x1000 * (-(-raw_size // 0x1000))
     tail = struct.pack("<IIIIHH", 0, image_size, FILE_ALIGNMENT, 0,
-                       subsystem, 0)
+                       subsystem, dll_characteristics)
     if wide:
         optional = (struct.pack("<HBBIIIIIQII", 0x20B, 2, 30, 0, raw_size, 0,
                                 SECTION_RVA, SECTION_RVA, 0x140000000,
@@ -96,7 +96,7 @@ def build_pe(machine=0x14C, subsystem=2, subsystem_version=(5, 0),
                     + versions + tail + struct.pack("<6I", 0, 0, 0, 0, 0, 16))
     optional += b"".join(struct.pack("<II", *d) for d in directories)
     coff = struct.pack("<HHIIIHH", machine, 1, 0, 0, 0, len(optional),
-                       0x0102)
+                       characteristics)
     section_header = struct.pack("<8sIIIIIIHHI", b".idata", raw_size,
                                  SECTION_RVA, raw_size, FILE_ALIGNMENT,
                                  0, 0, 0, 0, 0xC0000040)
@@ -113,7 +113,7 @@ CASES = [
     ("kernel32 GetVersionExA", {}, 0, "machine 0x14C, subsystem GUI"),
     ("DLL name in any case",
      {"imports": [("kernel32.DLL", ["GetVersionExA"]),
-                  ("Msvcrt.dll", ["malloc", "free"])]}, 0, "2 DLLs"),
+                  ("Shlwapi.DLL", ["PathFileExistsW"])]}, 0, "2 DLLs"),
     ("older subsystem version", {"subsystem_version": (4, 0)}, 0,
      "subsystem version 4.0"),
     ("console subsystem", {"subsystem": 3}, 1, "subsystem console is not GUI"),
@@ -127,6 +127,14 @@ CASES = [
     ("DLL outside the set", {"imports": [("KERNEL32.dll", ["GetVersionExA"]),
                                          ("WS2_32.dll", ["socket"])]}, 1,
      "WS2_32.dll!socket: import from a DLL outside"),
+    ("the C run-time", {"imports": [("msvcrt.dll", ["memcpy"])]}, 1,
+     "msvcrt.dll!memcpy: import from a DLL outside"),
+    ("relocation table kept", {"characteristics": 0x0102}, 1,
+     "relocations not stripped (characteristics 0x0102)"),
+    ("dynamic base", {"dll_characteristics": 0x0140}, 1,
+     "dynamic base set (DLL characteristics 0x0140)"),
+    ("data execution prevention only", {"dll_characteristics": 0x0100}, 0,
+     "subsystem GUI"),
     ("function not listed", {"imports": [("KERNEL32.dll", ["GetTickCount64"])]},
      1, "KERNEL32.dll!GetTickCount64: import not on the Windows 2000"),
     ("XP-only function", {"imports": [("USER32.dll",

@@ -20,7 +20,8 @@ sys.path[:0] = [os.path.join(SOURCE_DIR, 'scripts'), os.path.join(SOURCE_DIR, 't
 from build_version import read_build_version  # noqa: E402
 import dialog_source  # noqa: E402
 
-ENTRIES = ['Deriza.exe', 'Mistvane.exe', 'ReadMe.txt', 'SHA256SUMS.txt']
+ENTRIES = ['Deriza.exe', 'Mistvane.exe', 'ReadMe.txt', 'SHA256SUMS.txt',
+           'en/HazeOverdeck.adm', 'zh-CN/HazeOverdeck.adm']
 FILE_MODE = 0o100644 << 16
 # The registry places that the guide tells the user to delete.
 REGISTRY_PATHS = [

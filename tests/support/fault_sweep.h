@@ -33,7 +33,7 @@ struct Attempt {
 inline bool IsCountedRegistryCall(const std::string& name)
 {
     static const char* const kCounted[] = {"RegOpenKeyExW", "RegCreateKeyExW", "RegQueryValueExW",
-                                           "RegSetValueExW", "RegDeleteValueW"};
+                                           "RegSetValueExW", "RegDeleteValueW", "RegEnumValueW"};
     return std::find(std::begin(kCounted), std::end(kCounted), name) != std::end(kCounted);
 }
 

@@ -15,6 +15,10 @@ from build_version import read_build_version  # noqa: E402
 SETTINGS_KEY = r'Software\Tembrolite\Rindoak\Haze OverDeck\1.0'
 MAKER_KEY = r'Software\Tembrolite'
 RUN_KEY = r'Software\Microsoft\Windows\CurrentVersion\Run'
+# Where Group Policy sets the same values, in either hive.
+POLICY_KEY = r'Software\Policies\Tembrolite\Haze Overdeck'
+# Windows' own policy "Run these programs at user logon", in either hive.
+POLICY_RUN_KEY = r'Software\Microsoft\Windows\CurrentVersion\Policies\Explorer\Run'
 
 # Values under SETTINGS_KEY.
 TASKBAR_ENABLE = 'Taskbar_Enable'

@@ -8,6 +8,8 @@ MACHINE_I386 = 0x14C
 DIRECTORY_IMPORT = 1
 DIRECTORY_RESOURCE = 2
 DIRECTORY_DELAY_IMPORT = 13
+FILE_RELOCS_STRIPPED = 0x0001
+DLL_DYNAMIC_BASE = 0x0040
 # Import tables this long are corrupt, and walking them would not end.
 MOST_ENTRIES = 65536
 
@@ -38,6 +40,7 @@ class Image:
         coff = pe + 4
         self.machine = self.u16(coff)
         self.time_stamp = self.u32(coff + 4)
+        self.characteristics = self.u16(coff + 18)
         sections = self.u16(coff + 2)
         optional_size = self.u16(coff + 16)
         opt = coff + 20
@@ -56,6 +59,7 @@ class Image:
         self.subsystem_version = (self.u16(opt + 48), self.u16(opt + 50))
         self.headers_size = self.u32(opt + 60)
         self.subsystem = self.u16(opt + 68)
+        self.dll_characteristics = self.u16(opt + 70)
         directory_count = self.u32(directories_at - 4)
         self.directories = []
         for i in range(min(directory_count, 16)):

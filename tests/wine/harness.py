@@ -396,6 +396,12 @@ class Fixture:
         sends it: the call waits for none of them."""
         self.command('broadcast', message_name)
 
+    def setting_change(self, text):
+        """WM_SETTINGCHANGE with `text` to every top-level window, as Windows'
+        policy client sends "Policy"; back once each has answered or a few
+        seconds have passed."""
+        self.command('settingchange', text, timeout=60)
+
     # registry
     def reg_set(self, root, key, name, text):
         self.command('regset', root, key, name, text)
@@ -432,8 +438,10 @@ class Fixture:
                               timeout=timeout + 30)
         return answer['code']
 
-    def spawn(self, path, cwd=''):
-        return self.command('spawn', _command_line(path), cwd)['pid']
+    def spawn(self, path, cwd='', show=''):
+        """Starts a program and answers its process id; `show`, a show command
+        (SW_...), is handed to it as a shortcut's "Run" setting hands it."""
+        return self.command('spawn', _command_line(path), cwd, show)['pid']
 
     def wait(self, pid, timeout):
         return self.command('wait', pid, int(timeout * 1000), timeout=timeout + 30)['code']
@@ -709,6 +717,14 @@ class PlayedShell:
         self.start_menu = self.fixture.create(names.STARTMENU_CLASS)[0]
         if announce:
             self.fixture.broadcast(TASKBAR_CREATED)
+
+    def alphas(self):
+        """The alpha of the taskbar and of the start menu, None where not layered."""
+        result = []
+        for hwnd in (self.tray, self.start_menu):
+            state = self.fixture.state(hwnd)
+            result.append(state['alpha'] if state['layered'] else None)
+        return tuple(result)
 
 
 class SessionTestCase(unittest.TestCase):

@@ -39,6 +39,7 @@ ENGLISH_TEXTS = {
     '推荐值(&C)': 'Re&commended',
     '全部还原(&S)': 'Re&store all',
     'Windows 2000 不支持开始菜单透明': 'Not available on Windows 2000',
+    '部分设置由系统管理员管理': 'Some settings are managed by your system administrator',
 }
 # The labels beside the sliders name the number that the percent text shows,
 # the opacity, in both languages.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End to end under Wine: the real Mistvane.exe starts, shows its dialog with
 every control, carries its icon, writes its product record and ends with exit
-code 0 when the dialog is closed; on systems other than version 5 it shows
-only the version box, in Chinese or in English, and writes nothing."""
+code 0 when the dialog is closed; started minimised, its dialog opens
+minimised; on systems other than version 5 it shows only the version box, in
+Chinese or in English, and writes nothing."""
 
 import os
 import shutil
@@ -28,6 +29,8 @@ ENGLISH_VERSION_ERROR = 'Haze Overdeck runs on Windows 2000, XP and Server 2003 
 WM_CLOSE = 0x0010
 BM_CLICK = 0x00F5
 WS_VISIBLE = 0x10000000
+WS_MINIMIZE = 0x20000000
+SW_SHOWMINNOACTIVE = 7
 WS_CLIPSIBLINGS = 0x04000000
 DS_3DLOOK = 0x0004
 WS_EX_DLGMODALFRAME = 0x0001
@@ -159,6 +162,18 @@ class MistvaneShell(unittest.TestCase):
                 self.assertEqual(f.reg_get('HKLM', names.RUN_KEY, names.AUTOSTART_VALUE),
                                  r'"C:\Tools\Deriza.exe"')
 
+            f.post(dialog, WM_CLOSE, 0, 0)
+            self.assertEqual(f.wait(pid, 30), 0)
+
+    def test_the_show_command_of_its_start(self):
+        # As a shortcut set to run minimised starts it.
+        with harness.WineSession('mistvane-shell-minimised') as s:
+            f = s.fixture()
+            s.set_version('Mistvane.exe', 'winxp')
+            path = s.copy_in(self.exe, r'C:\Tools')
+            pid = f.spawn(path, cwd=r'C:\Tools', show=SW_SHOWMINNOACTIVE)
+            dialog = self.dialog_of(f, pid)
+            self.assertTrue(f.info(dialog)['style'] & WS_MINIMIZE, hex(f.info(dialog)['style']))
             f.post(dialog, WM_CLOSE, 0, 0)
             self.assertEqual(f.wait(pid, 30), 0)
 

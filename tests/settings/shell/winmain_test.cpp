@@ -149,7 +149,7 @@ TEST_F(WinMainTest, OpensTheTemplateOfTheProgramsLanguage)
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(gGroupText, "设置");
     Fresh();
-    gEnglishTexts = true;
+    sim::SetLanguages(0x0409, 0x0409);  // English (United States)
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(sim::MessageBoxes().empty());
     EXPECT_EQ(gGroupText, "Settings");
@@ -609,7 +609,7 @@ TEST_F(WinMainTest, EveryBoxIsEnglishWhereTheTextsAreEnglish)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh(c.missingId);
-        gEnglishTexts = true;
+        sim::SetLanguages(0x0409, 0x0409);  // English (United States)
         gSystemVersion = c.version;
         EXPECT_EQ(Run(), 0);
         const std::vector<sim::MessageBoxCall> boxes = sim::MessageBoxes();

@@ -52,12 +52,14 @@ class BothPrograms(unittest.TestCase):
                 self.assertTrue(s.wait_for(lambda: moves[0] > 5, 20))
                 allowed = {mv.alpha_for(p) for p in range(LOW - 3, HIGH + 4)}
                 for run in range(RUNS):
-                    process = s.start(applier, cwd=r'C:\Tools')
-                    process.communicate(timeout=60)
+                    # The exit code as the system gives it to another program;
+                    # wine's own exit status is lost where the process is
+                    # killed on its way out.
+                    code = f.run(applier, cwd=r'C:\Tools', timeout=60)
                     with self.subTest(run=run):
                         # Two successes: both switches read "True" and both
                         # percentages were whole percent texts.
-                        self.assertEqual(process.returncode, 2)
+                        self.assertEqual(code, 2)
                         self.assertIn(mv.alpha(s, tray), allowed)
                         self.assertEqual(mv.alpha(s, start), 192)
                     f.reset(tray)
