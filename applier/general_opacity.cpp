@@ -8,6 +8,7 @@
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target_names.h"
+#include "text.h"
 #include "window_change.h"
 
 namespace {
@@ -144,8 +145,8 @@ bool IsShellWindow(HWND hwnd)
     WCHAR className[kClassNameUnits];
     if (GetClassNameW(hwnd, className, kClassNameUnits) == 0)
         return false;  // gone meanwhile: its change does nothing
-    if (lstrcmpiW(className, kTaskbarNames.windowClass) == 0 ||
-        lstrcmpiW(className, kDesktopClass) == 0)
+    if (SameTextIgnoringCase(className, kTaskbarNames.windowClass) ||
+        SameTextIgnoringCase(className, kDesktopClass))
         return true;
-    return StartMenuSupported() && lstrcmpiW(className, kStartMenuNames.windowClass) == 0;
+    return StartMenuSupported() && SameTextIgnoringCase(className, kStartMenuNames.windowClass);
 }

@@ -17,6 +17,12 @@ FARPROC User32Procedure(const char* name)
     return GetProcAddress(GetModuleHandleW(L"USER32.DLL"), name);
 }
 
+// The constant alpha given for `percent` below 100.
+BYTE AlphaFor(OpacityPercent percent)
+{
+    return static_cast<BYTE>(255 - FadeLevel(percent));
+}
+
 // SetWindowLongW answers the previous style, which may be 0: only the error
 // code tells a failure.
 bool WriteStyle(HWND hwnd, LONG style)
@@ -30,11 +36,6 @@ bool WriteStyle(HWND hwnd, LONG style)
 int FadeLevel(OpacityPercent percent)
 {
     return ((100 - static_cast<int>(percent)) * 255) / 100;
-}
-
-BYTE AlphaFor(OpacityPercent percent)
-{
-    return static_cast<BYTE>(255 - FadeLevel(percent));
 }
 
 void LookUpLayeredEntries()

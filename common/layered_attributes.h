@@ -16,9 +16,6 @@ typedef BOOL (WINAPI* SetLayeredWindowAttributesProc)(HWND hwnd, COLORREF key, B
 // How far the window is faded: 255 for 0 %, down to 0 for 100 %.
 int FadeLevel(OpacityPercent percent);
 
-// The constant alpha given for `percent` below 100: percent * 255 / 100 rounded up.
-BYTE AlphaFor(OpacityPercent percent);
-
 // Looks up SetLayeredWindowAttributes and GetLayeredWindowAttributes in the
 // USER32 already loaded, once at the program's start. They are not imported,
 // so that the programs start where the system lacks them.
@@ -34,7 +31,8 @@ SetLayeredWindowAttributesProc ResolveLayeredAttributes();
 // not layered). Sends the window nothing.
 bool HasOpacity(HWND hwnd, OpacityPercent percent);
 
-// Gives the window `percent`: the layered style set or cleared, then the alpha.
+// Gives the window `percent`: the layered style set or cleared, then the alpha,
+// percent * 255 / 100 rounded up.
 // Below 100 only once ResolveLayeredAttributes has found its entry. True when
 // the system took every write; the callers that wait for the change look only
 // at whether it was made, since a window that has gone meanwhile needs nothing.

@@ -14,7 +14,7 @@
 // the shell's own one of the class.
 bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent);
 
-// As ApplyOpacityToClass for a window the caller already has, with one answer
-// check per thread in a pass (BeginChangePass); a window that has gone in the
-// meantime still answers true.
+// As ApplyOpacityToClass for a window that a pass (BeginChangePass) has found
+// without `percent` (HasOpacity), with one answer check per thread in the
+// pass; a window that has gone in the meantime still answers true.
 bool ApplyOpacityToWindow(HWND hwnd, OpacityPercent percent);

@@ -8,7 +8,7 @@ RegStatus RegWriteString(HKEY root, LPCWSTR subkey, LPCWSTR valueName, DWORD* si
     if (size == nullptr || text == nullptr)
         return RegStatus::BadArgument;
     if (*size == 0)
-        *size = static_cast<DWORD>(TextLength(text));
+        *size = static_cast<DWORD>(lstrlenW(text));
     *size = 2 * *size + 2;
 
     ScopedKey key;

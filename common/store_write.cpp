@@ -4,7 +4,7 @@
 
 bool WriteStoredText(Hive hive, LPCWSTR subkey, LPCWSTR valueName, LPCWSTR text)
 {
-    DWORD size = static_cast<DWORD>(TextLength(text));
+    DWORD size = static_cast<DWORD>(lstrlenW(text));
     return RegWriteString(HiveRoot(hive), subkey, valueName, &size, text) == RegStatus::Success;
 }
 

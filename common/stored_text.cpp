@@ -32,7 +32,7 @@ bool IsFalseText(LPCWSTR text)
 
 bool IsValidPercentText(LPCWSTR text)
 {
-    const std::size_t length = TextLength(text);
+    const std::size_t length = static_cast<std::size_t>(lstrlenW(text));
     if (length == 0 || length > 3)
         return false;
     for (std::size_t i = 0; i < length; ++i) {

@@ -10,14 +10,6 @@ WCHAR Upper(WCHAR c)
 
 }  // namespace
 
-std::size_t TextLength(LPCWSTR text)
-{
-    std::size_t length = 0;
-    while (text[length] != L'\0')
-        ++length;
-    return length;
-}
-
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
 {
     std::size_t i = 0;

@@ -5,9 +5,6 @@
 
 #include <cstddef>
 
-// Number of characters before the terminator.
-std::size_t TextLength(LPCWSTR text);
-
 // True when both texts are the same without regard to letter case: each
 // character upper-cased by the system, as it compares the names of files.
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second);

@@ -4,38 +4,51 @@
 
 namespace {
 
-// Threads whose answer a pass remembers; beyond them a thread is asked again.
-constexpr int kPassThreads = 64;
-
 // A helper only sends a style change and sets an alpha. From Windows XP on the
 // size is taken as the reservation of its stack; Windows 2000 takes a size as
 // the committed part only, so there it gets the program's default.
 constexpr SIZE_T kHelperStackBytes = 64 * 1024;
+
+// Entries of a new queue or answer list; each doubles when it is full.
+constexpr int kFirstRoom = 16;
 
 struct QueuedChange {
     HWND hwnd;
     OpacityPercent wanted;  // the latest percent asked for the window
 };
 
+// What a slot's helper does.
+enum class Helper : BYTE {
+    None,      // no helper, no handles
+    Ended,     // the helper has ended or is about to: its handles wait to be closed
+    Idle,      // the helper waits for work
+    Checking,  // the thread of the queue's head is asked whether it answers
+    Writing,   // the thread answered: the queue is written in its order
+};
+
+// The caller of a slot's first change, which it waits for.
+enum class FirstCaller : BYTE {
+    None,     // nobody waits: the queue's head counts as a late change when made
+    Awaited,  // the caller waits for the head's change
+    Made,     // over and made; the caller has yet to read it
+    NotMade,  // over, the thread having answered and its write not taken; likewise
+    Refused,  // over, the thread not having answered; likewise
+};
+
 struct ChangeSlot {
-    HANDLE thread;    // null: no helper in the slot
-    HANDLE request;   // auto-reset: work, or the end, for the helper to look at
-    HANDLE progress;  // auto-reset: the awaited change is over, or the queue has room
-    DWORD owner;      // the thread whose windows the helper changes while `working`
-    bool working;     // a change of `owner`'s windows runs or waits in the queue
-    bool awaited;     // a caller waits for the first change
-    bool checked;     // the first change's thread has answered its check
-    bool finished;    // the awaited change is over; `answered` and `made` tell how
-    bool answered;
-    bool made;        // its write was taken
-    bool joined;      // FinishWindowChanges waits for the thread and closes its handle
-    int roomWaiters;  // callers that wait for room in the queue
-    bool stalled;     // a caller gave up waiting for room; until the next finished change
-    DWORD lastFinished;     // tick count at the helper's last finished change
-    HWND hwnd;              // the first change, null once it is over
-    OpacityPercent wanted;  // its latest percent
-    int queued;
-    QueuedChange queue[kQueuedWindows];
+    HANDLE thread;
+    HANDLE request;  // auto-reset: work, or the end, for the helper to look at
+    HANDLE over;     // auto-reset: the awaited first change is over
+    DWORD owner;     // the thread whose windows the queue holds, while Checking or Writing
+    Helper state;
+    FirstCaller caller;
+    DWORD progress;  // tick count at the slot's taking or its last finished change
+    // The windows asked for, from `head` to `end`; the head is the running
+    // change until it ends.
+    QueuedChange* queue;
+    int head;
+    int end;
+    int room;
 };
 
 struct PassAnswer {
@@ -48,21 +61,24 @@ struct PassAnswer {
 struct ChangeTable {
     int lateChanges;  // made after their caller was turned away, not yet answered
     bool releasing;   // helpers end once they have nothing left to do
-    HANDLE slotFreed;   // auto-reset: a slot has become free while every one was taken
-    int slotWaiters;    // callers that wait for a free slot
-    bool stalled;       // a caller gave up waiting for one; until the next finished change
-    DWORD lastFinished; // tick count at any helper's last finished change
+    HANDLE slotFreed; // auto-reset: a slot has become free while a caller waits for one
+    int slotWaiters;
+    bool stalled;     // a caller gave up waiting for a slot; until the next finished change
+    DWORD progress;   // tick count at the table's making or any slot's last finished change
     ChangeSlot slots[kChangeThreads];
-    int passAnswerCount;
-    PassAnswer passAnswers[kPassThreads];
+    // The answers of the threads asked in the current pass.
+    PassAnswer* answers;
+    int answerCount;
+    int answerRoom;
 };
 
-// Guarded by gLock, which is never held while a window is sent anything.
+// Never held while a window is sent anything.
 CRITICAL_SECTION gLock;
+bool gLockMade = false;
 ChangeTable* gTable = nullptr;
 bool gClosed = false;
-bool gLockSetUp = false;
 
+// A hold of gLock: the functions that need it take one as their first parameter.
 class Locked {
 public:
     Locked() { EnterCriticalSection(&gLock); }
@@ -82,56 +98,137 @@ bool WindowAnswers(HWND hwnd)
                                &result) != 0;
 }
 
-// Under gLock.
-const PassAnswer* FindPassAnswer(DWORD thread)
+// Doubles the room of a list on the heap, keeping its first `count` items;
+// false, the list untouched, when the heap has no block for it.
+template <typename Item>
+bool Grow(Item*& items, int& room, int count)
 {
-    for (int i = 0; i < gTable->passAnswerCount; ++i) {
-        if (gTable->passAnswers[i].thread == thread)
-            return &gTable->passAnswers[i];
+    const int wanted = room == 0 ? kFirstRoom : 2 * room;
+    Item* grown = static_cast<Item*>(
+        HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(wanted) * sizeof(Item)));
+    if (grown == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+        grown[i] = items[i];
+    if (items != nullptr)
+        (void)HeapFree(GetProcessHeap(), 0, items);  // a block of this heap: cannot fail
+    items = grown;
+    room = wanted;
+    return true;
+}
+
+const PassAnswer* FindPassAnswer(const Locked&, DWORD thread)
+{
+    for (int i = 0; i < gTable->answerCount; ++i) {
+        if (gTable->answers[i].thread == thread)
+            return &gTable->answers[i];
     }
     return nullptr;
 }
 
-// Under gLock.
-void RememberPassAnswer(DWORD thread, bool answered)
+// A list that cannot grow leaves the thread to be asked again.
+void RememberPassAnswer(const Locked& lock, DWORD thread, bool answered)
 {
-    if (gTable->passAnswerCount < kPassThreads && FindPassAnswer(thread) == nullptr)
-        gTable->passAnswers[gTable->passAnswerCount++] = PassAnswer{thread, answered};
+    if (FindPassAnswer(lock, thread) != nullptr)
+        return;
+    if (gTable->answerCount == gTable->answerRoom &&
+        !Grow(gTable->answers, gTable->answerRoom, gTable->answerCount))
+        return;
+    gTable->answers[gTable->answerCount++] = PassAnswer{thread, answered};
 }
 
-// Under gLock. The slot whose helper changes the thread's windows now.
-ChangeSlot* SlotOfThread(DWORD owner)
+// The pass is over: its list is freed, a block of this heap (cannot fail).
+void ForgetPassAnswers(const Locked&)
+{
+    if (gTable->answers != nullptr)
+        (void)HeapFree(GetProcessHeap(), 0, gTable->answers);
+    gTable->answers = nullptr;
+    gTable->answerCount = 0;
+    gTable->answerRoom = 0;
+}
+
+bool Running(const ChangeSlot& slot)
+{
+    return slot.state == Helper::Checking || slot.state == Helper::Writing;
+}
+
+// A helper that waits for work and whose last caller has read its outcome.
+bool SlotFree(const ChangeSlot& slot)
+{
+    return slot.state == Helper::Idle && slot.caller == FirstCaller::None;
+}
+
+bool HelperMayEnd(const Locked&, const ChangeSlot& slot)
+{
+    return SlotFree(slot) && (gTable->releasing || gClosed);
+}
+
+// The slot whose helper changes the thread's windows now.
+ChangeSlot* SlotOfThread(const Locked&, DWORD owner)
 {
     if (gTable == nullptr)
         return nullptr;
     for (ChangeSlot& slot : gTable->slots) {
-        if (slot.working && slot.owner == owner)
+        if (Running(slot) && slot.owner == owner)
             return &slot;
     }
     return nullptr;
 }
 
-// Under gLock.
-bool AnyChangeRuns()
+bool AnyChangeRuns(const Locked&)
 {
     if (gTable == nullptr)
         return false;
     for (const ChangeSlot& slot : gTable->slots) {
-        if (slot.working)
+        if (Running(slot))
             return true;
     }
     return false;
 }
 
-// Under gLock. Replaces the value of the window's change where the slot has
-// one running or queued, so that the window ends with the latest value.
-bool AskAgain(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
+// Every helper looks at its slot, to make what was handed to it or to end.
+// Its own event, made with the slot: a failure cannot happen.
+void WakeHelpers(const Locked&)
 {
-    if (slot.hwnd == hwnd) {
-        slot.wanted = percent;
-        return true;
+    for (ChangeSlot& slot : gTable->slots) {
+        if (slot.state != Helper::None && slot.state != Helper::Ended)
+            (void)SetEvent(slot.request);
     }
-    for (int i = 0; i < slot.queued; ++i) {
+}
+
+// The slot has become free: a caller that waits for one takes it.
+void NoteSlotFree(const Locked&)
+{
+    if (gTable->slotWaiters > 0)
+        (void)SetEvent(gTable->slotFreed);  // an own event, made with the table
+}
+
+// The handles of a helper that has ended; nothing waits on them any more, and
+// a failed close changes nothing here.
+void CloseHelper(const Locked&, ChangeSlot& slot)
+{
+    (void)CloseHandle(slot.thread);  // the thread may still run its last steps without it
+    (void)CloseHandle(slot.request);
+    (void)CloseHandle(slot.over);
+    slot.thread = nullptr;
+    slot.request = nullptr;
+    slot.over = nullptr;
+    slot.state = Helper::None;
+}
+
+void CloseEndedHelpers(const Locked& lock)
+{
+    for (ChangeSlot& slot : gTable->slots) {
+        if (slot.state == Helper::Ended)
+            CloseHelper(lock, slot);
+    }
+}
+
+// Replaces the value of the window's change where the slot has it running or
+// queued, so that the window ends with the latest value.
+bool AskAgain(const Locked&, ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
+{
+    for (int i = slot.head; i < slot.end; ++i) {
         if (slot.queue[i].hwnd == hwnd) {
             slot.queue[i].wanted = percent;
             return true;
@@ -140,191 +237,139 @@ bool AskAgain(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
     return false;
 }
 
-// Under gLock. A slot that no caller or change holds.
-bool SlotFree(const ChangeSlot& slot)
+// False when the queue is full and cannot grow.
+bool Enqueue(const Locked&, ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
 {
-    return !slot.working && !slot.awaited && slot.roomWaiters == 0;
-}
-
-// Under gLock.
-bool HelperMayEnd(const ChangeSlot& slot)
-{
-    return SlotFree(slot) && (gTable->releasing || gClosed);
-}
-
-// Under gLock, on the helper's own thread: its events closed, and its own
-// handle too unless FinishWindowChanges waits on it; the slot free for a new
-// helper. Nothing is left to wait on them; a failed close changes nothing here.
-void EndHelper(ChangeSlot& slot)
-{
-    (void)CloseHandle(slot.request);
-    (void)CloseHandle(slot.progress);
-    if (!slot.joined)
-        (void)CloseHandle(slot.thread);  // the thread runs on without it to its end
-    slot.thread = nullptr;
-    slot.request = nullptr;
-    slot.progress = nullptr;
-    slot.joined = false;
-}
-
-// Under gLock: every helper looks at its slot, to make what was handed to it
-// or to end. Its own event, made with the slot: a failure cannot happen.
-void WakeHelpers()
-{
-    for (ChangeSlot& slot : gTable->slots) {
-        if (slot.thread != nullptr)
-            (void)SetEvent(slot.request);
+    if (slot.end == slot.room) {
+        if (slot.head > 0) {
+            for (int i = slot.head; i < slot.end; ++i)
+                slot.queue[i - slot.head] = slot.queue[i];
+            slot.end -= slot.head;
+            slot.head = 0;
+        } else if (!Grow(slot.queue, slot.room, slot.end)) {
+            return false;
+        }
     }
+    slot.queue[slot.end++] = QueuedChange{hwnd, percent};
+    return true;
 }
 
-// Under gLock. A change of the helper is over: callers that found it or the
-// table stalled wait for room again.
-void NoteFinished(ChangeSlot& slot)
+// The end of the running change at the queue's head, in one hold of the lock:
+// the slot has made progress, the table's stall is over, the outcome goes to
+// the caller that waits for it or, made, counts as late; then the head leaves
+// the queue, or with a thread that did not answer the whole queue, which is
+// sent nothing; a slot whose queue is empty serves another thread.
+void EndChange(const Locked& lock, ChangeSlot& slot, bool answered, bool made)
 {
-    slot.lastFinished = GetTickCount();
-    gTable->lastFinished = slot.lastFinished;
-    slot.stalled = false;
+    slot.progress = GetTickCount();
+    gTable->progress = slot.progress;
     gTable->stalled = false;
+    if (slot.caller == FirstCaller::Awaited) {
+        slot.caller = !answered ? FirstCaller::Refused
+                      : made    ? FirstCaller::Made
+                                : FirstCaller::NotMade;
+        (void)SetEvent(slot.over);  // an own event, made with the slot
+    } else if (made) {
+        ++gTable->lateChanges;
+    }
+    slot.head = answered ? slot.head + 1 : slot.end;
+    if (slot.head < slot.end)
+        return;
+    slot.head = 0;
+    slot.end = 0;
+    slot.state = Helper::Idle;
+    if (SlotFree(slot))
+        NoteSlotFree(lock);
 }
 
-// Under gLock. The slot's thread has no change left: the slot may serve another.
-void FreeSlot(ChangeSlot& slot)
+// The slot's queue written in its order, after its head's thread answered
+// where it is to be asked. A change is written again while a later value was
+// asked for its window meanwhile, so that the window ends with the latest one.
+void MakeQueue(ChangeSlot& slot)
 {
-    slot.working = false;
-    if (gTable->slotWaiters > 0)
-        (void)SetEvent(gTable->slotFreed);  // an own event, made with the table
-}
-
-// The slot's first change, written again while a later value was asked for the
-// window meanwhile, so that it ends with the latest one, also after its caller
-// gave up. A thread that did not answer is sent nothing, and the windows queued
-// behind it are given up with it. True when windows wait in the queue; else
-// the slot is free again, and may already serve another thread.
-bool MakeFirstChange(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
-{
-    const bool answered = WindowAnswers(hwnd);
-    if (answered) {
+    QueuedChange change = {nullptr, 0};
+    bool check = false;
+    {
         Locked lock;
-        slot.checked = true;
+        change = slot.queue[slot.head];
+        check = slot.state == Helper::Checking;
     }
-    bool made = answered && WriteOpacity(hwnd, percent);
-    for (;;) {
-        {
-            Locked lock;
-            if (!answered || slot.wanted == percent) {
-                NoteFinished(slot);
-                if (slot.awaited) {
-                    slot.finished = true;
-                    slot.answered = answered;
-                    slot.made = made;
-                    (void)SetEvent(slot.progress);  // its caller also looks at `finished`
-                } else if (made) {
-                    ++gTable->lateChanges;
-                }
-                if (!answered)
-                    slot.queued = 0;
-                slot.hwnd = nullptr;
-                // Free with its result, so that the caller's next request finds
-                // no change of the thread running.
-                if (slot.queued != 0)
-                    return true;
-                FreeSlot(slot);
-                return false;
-            }
-            percent = slot.wanted;
+    if (check) {
+        const bool answered = WindowAnswers(change.hwnd);
+        Locked lock;
+        if (!answered) {
+            EndChange(lock, slot, false, false);
+            return;
         }
-        made = WriteOpacity(hwnd, percent);
+        slot.state = Helper::Writing;
+    }
+    for (;;) {
+        const bool made = WriteOpacity(change.hwnd, change.wanted);
+        Locked lock;
+        const QueuedChange& running = slot.queue[slot.head];
+        if (running.wanted != change.wanted) {
+            change.wanted = running.wanted;
+            continue;
+        }
+        EndChange(lock, slot, true, made);
+        if (slot.state != Helper::Writing)
+            return;
+        change = slot.queue[slot.head];
     }
 }
 
-// The windows queued behind the thread's change, taken in one hand-off each
-// time and written in their order, each counted when it is made. Once the
-// queue is empty the slot is free again.
-void MakeQueuedChanges(ChangeSlot& slot)
-{
-    QueuedChange batch[kQueuedWindows];
-    for (;;) {
-        int count = 0;
-        {
-            Locked lock;
-            count = slot.queued;
-            if (count == 0) {
-                FreeSlot(slot);
-                return;
-            }
-            for (int i = 0; i < count; ++i)
-                batch[i] = slot.queue[i];
-            slot.queued = 0;
-            if (slot.roomWaiters > 0)
-                (void)SetEvent(slot.progress);
-        }
-        for (int i = 0; i < count; ++i) {
-            const bool made = WriteOpacity(batch[i].hwnd, batch[i].wanted);
-            Locked lock;
-            NoteFinished(slot);
-            if (made)
-                ++gTable->lateChanges;
-        }
-    }
-}
-
+// Looks at its slot before each wait, so that a wake taken for work also
+// serves the end that was asked meanwhile.
 DWORD WINAPI ChangeHelper(LPVOID parameter)
 {
     ChangeSlot& slot = gTable->slots[reinterpret_cast<ULONG_PTR>(parameter)];
     for (;;) {
-        // An INFINITE wait on an own event fails only with a broken handle.
-        if (WaitForSingleObject(slot.request, INFINITE) != WAIT_OBJECT_0)
-            return 1;
-        HWND hwnd = nullptr;
-        OpacityPercent percent = 0;
+        bool work = false;
         {
             Locked lock;
-            if (!slot.working) {
-                if (HelperMayEnd(slot)) {
-                    EndHelper(slot);
-                    return 0;
-                }
-                continue;  // woken for work that is done already
+            if (HelperMayEnd(lock, slot)) {
+                slot.state = Helper::Ended;
+                return 0;
             }
-            hwnd = slot.hwnd;
-            percent = slot.wanted;
+            work = Running(slot);
         }
-        if (hwnd == nullptr || MakeFirstChange(slot, hwnd, percent))
-            MakeQueuedChanges(slot);
-        Locked lock;
-        if (HelperMayEnd(slot)) {
-            EndHelper(slot);
-            return 0;
+        if (work) {
+            MakeQueue(slot);
+        } else if (WaitForSingleObject(slot.request, INFINITE) != WAIT_OBJECT_0) {
+            // An INFINITE wait on an own event fails only with a broken handle.
+            Locked lock;
+            slot.state = Helper::Ended;
+            return 1;
         }
     }
 }
 
-// Under gLock.
-bool StartHelper(ChangeSlot& slot)
+bool StartHelper(const Locked&, ChangeSlot& slot)
 {
     slot.request = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    slot.progress = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (slot.request != nullptr && slot.progress != nullptr) {
+    slot.over = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (slot.request != nullptr && slot.over != nullptr) {
         const bool reserve = gSystemVersion.minor != 0;
         const ULONG_PTR index = static_cast<ULONG_PTR>(&slot - gTable->slots);
         slot.thread = CreateThread(nullptr, reserve ? kHelperStackBytes : 0, ChangeHelper,
                                    reinterpret_cast<LPVOID>(index),
                                    reserve ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr);
-        if (slot.thread != nullptr)
+        if (slot.thread != nullptr) {
+            slot.state = Helper::Idle;
             return true;
+        }
     }
     // Events that were made and are not used; a null one is skipped.
     if (slot.request != nullptr)
         (void)CloseHandle(slot.request);
-    if (slot.progress != nullptr)
-        (void)CloseHandle(slot.progress);
+    if (slot.over != nullptr)
+        (void)CloseHandle(slot.over);
     slot.request = nullptr;
-    slot.progress = nullptr;
+    slot.over = nullptr;
     return false;
 }
 
-// Under gLock.
-bool MakeTable()
+bool MakeTable(const Locked&)
 {
     if (gTable != nullptr)
         return true;
@@ -332,6 +377,7 @@ bool MakeTable()
         HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ChangeTable)));
     if (gTable == nullptr)
         return false;
+    gTable->progress = GetTickCount();
     gTable->slotFreed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (gTable->slotFreed != nullptr)
         return true;
@@ -340,25 +386,54 @@ bool MakeTable()
     return false;
 }
 
-// Under gLock. A helper that has nothing to do, or a new one in a free slot;
-// null when the table or a helper cannot be made, and when every slot is
-// taken (`full`).
-ChangeSlot* TakeSlot(bool* full)
+// A program that has no helper left holds no table, also while it waits for
+// the next change; the next change makes one again.
+void FreeTableWithoutHelpers(const Locked& lock)
+{
+    if (gTable->slotWaiters > 0)
+        return;
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (slot.state != Helper::None)
+            return;
+    }
+    // Blocks of this heap and an own event that nothing waits on any more.
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (slot.queue != nullptr)
+            (void)HeapFree(GetProcessHeap(), 0, slot.queue);
+    }
+    ForgetPassAnswers(lock);
+    (void)CloseHandle(gTable->slotFreed);
+    (void)HeapFree(GetProcessHeap(), 0, gTable);
+    gTable = nullptr;
+}
+
+// A helper that has nothing to do, or a new one in a slot without one; null
+// when none can be started, and when every slot is taken (`full`).
+ChangeSlot* TakeSlot(const Locked& lock, bool* full)
 {
     *full = false;
-    if (!MakeTable())
-        return nullptr;
     ChangeSlot* empty = nullptr;
     for (ChangeSlot& slot : gTable->slots) {
-        if (slot.thread != nullptr && SlotFree(slot))
+        if (SlotFree(slot))
             return &slot;
-        if (slot.thread == nullptr && empty == nullptr)
+        if ((slot.state == Helper::None || slot.state == Helper::Ended) && empty == nullptr)
             empty = &slot;
     }
     *full = empty == nullptr;
-    if (empty == nullptr || !StartHelper(*empty))
+    if (empty == nullptr)
         return nullptr;
-    return empty;
+    if (empty->state == Helper::Ended)
+        CloseHelper(lock, *empty);
+    return StartHelper(lock, *empty) ? empty : nullptr;
+}
+
+bool AnySlotFree(const Locked&)
+{
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (SlotFree(slot) || slot.state == Helper::None || slot.state == Helper::Ended)
+            return true;
+    }
+    return false;
 }
 
 // The own thread's windows need no message, and a handle without a window has
@@ -372,97 +447,85 @@ enum class Step : BYTE {
     Right,       // the window has the percent
     TurnedAway,  // false at once
     WriteHere,   // written on the calling thread
-    HandedOver,  // queued for the slot's helper: false, and counted when made
-    AwaitFirst,  // the slot's first change, waited for within the bound
-    AwaitRoom,   // the slot's queue is full
+    HandedOver,  // queued for a helper: false, and counted when made
+    AwaitFirst,  // the first change of a slot taken for the thread, waited for within the bound
     AwaitSlot,   // every slot is taken
 };
 
-// Under gLock. Queues the window behind the slot's change, unless the queue is
-// full: then the caller waits for room, or, once a caller has found the helper
-// stalled, is turned away at once until the helper finishes a change. A helper
-// that works takes its queue after its running change without a wake.
-Step Enqueue(ChangeSlot& slot, HWND hwnd, OpacityPercent percent)
-{
-    if (slot.queued == kQueuedWindows) {
-        if (slot.stalled)
-            return Step::TurnedAway;
-        ++slot.roomWaiters;
-        return Step::AwaitRoom;
-    }
-    slot.queue[slot.queued++] = QueuedChange{hwnd, percent};
-    return Step::HandedOver;
-}
-
-// Under gLock. What becomes of the request; `slot` is set for the last three steps.
-Step Decide(HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
+// What becomes of the request; `slot` is set for AwaitFirst.
+Step Decide(const Locked& lock, HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
 {
     if (gClosed)
         return Step::TurnedAway;
-    // Asking for the window's thread costs a round trip to the system under
-    // Wine: while no change runs, a window that is right already goes without.
-    const bool running = AnyChangeRuns();
+    // A pass has read the window's attributes already. Asking for the window's
+    // thread costs a round trip to the system under Wine: while no change
+    // runs, a window that is right already goes without.
+    const bool running = AnyChangeRuns(lock);
     DWORD owner = 0;
     if (running) {
         owner = GetWindowThreadProcessId(hwnd, nullptr);
-        *slot = WrittenHere(owner) ? nullptr : SlotOfThread(owner);
-        if (*slot != nullptr) {
-            if (AskAgain(**slot, hwnd, percent))
+        ChangeSlot* busy = WrittenHere(owner) ? nullptr : SlotOfThread(lock, owner);
+        if (busy != nullptr) {
+            if (AskAgain(lock, *busy, hwnd, percent))
                 return Step::TurnedAway;
-            if (HasOpacity(hwnd, percent))
+            if (!inPass && HasOpacity(hwnd, percent))
                 return Step::Right;
-            return Enqueue(**slot, hwnd, percent);
+            return Enqueue(lock, *busy, hwnd, percent) ? Step::HandedOver : Step::TurnedAway;
         }
     }
-    if (HasOpacity(hwnd, percent))
+    if (!inPass && HasOpacity(hwnd, percent))
         return Step::Right;
     if (!running)
         owner = GetWindowThreadProcessId(hwnd, nullptr);
     if (WrittenHere(owner))
         return Step::WriteHere;
-    const PassAnswer* known = inPass && gTable != nullptr ? FindPassAnswer(owner) : nullptr;
+    if (!MakeTable(lock))
+        return Step::TurnedAway;
+    const PassAnswer* known = inPass ? FindPassAnswer(lock, owner) : nullptr;
     if (known != nullptr && !known->answered)
         return Step::TurnedAway;
     bool full = false;
-    *slot = TakeSlot(&full);
-    if (*slot == nullptr) {
+    ChangeSlot* taken = TakeSlot(lock, &full);
+    if (taken == nullptr) {
         if (!full || gTable->stalled)
             return Step::TurnedAway;
         ++gTable->slotWaiters;
         return Step::AwaitSlot;
     }
+    // A helper started for a queue that cannot hold the window waits idle.
+    if (!Enqueue(lock, *taken, hwnd, percent))
+        return Step::TurnedAway;
     gTable->releasing = false;
-    ChangeSlot& taken = **slot;
-    taken.working = true;
-    taken.owner = owner;
-    taken.queued = 0;
-    taken.stalled = false;
-    taken.hwnd = nullptr;
-    // Its own event, made with the slot: the helper waits for it.
-    (void)SetEvent(taken.request);
-    if (known != nullptr)  // answered in this pass: no check, no wait
-        return Enqueue(taken, hwnd, percent);
-    taken.hwnd = hwnd;
-    taken.wanted = percent;
-    taken.awaited = true;
-    taken.checked = false;
-    taken.finished = false;
+    taken->owner = owner;
+    taken->progress = GetTickCount();
+    (void)SetEvent(taken->request);  // its own event, made with the slot
+    if (known != nullptr) {  // answered in this pass: no check, no wait
+        taken->state = Helper::Writing;
+        return Step::HandedOver;
+    }
+    taken->state = Helper::Checking;
+    taken->caller = FirstCaller::Awaited;
+    *slot = taken;
     return Step::AwaitFirst;
 }
 
-// What is left of a wait that began at `start` beside helpers whose last
-// change finished at `lastFinished`: the bound counts from the later of the
-// two, so that a helper that makes progress is waited for; 0 once it is over.
-DWORD StallBoundLeft(DWORD start, DWORD lastFinished)
+// What is left of a wait that began at `start` beside changes that last made
+// progress at `progress`: the bound counts from the later of the two, so that
+// a helper that makes progress is waited for; 0 once it is over. The ticks are
+// compared by their distance from now, which holds across the tick count's wrap.
+DWORD BoundLeft(DWORD start, DWORD progress)
 {
-    const DWORD from = static_cast<LONG>(lastFinished - start) > 0 ? lastFinished : start;
-    const DWORD elapsed = GetTickCount() - from;
+    const DWORD now = GetTickCount();
+    const DWORD sinceStart = now - start;
+    const DWORD sinceProgress = now - progress;
+    const DWORD elapsed = sinceStart < sinceProgress ? sinceStart : sinceProgress;
     return elapsed >= kChangeBoundMilliseconds ? 0 : kChangeBoundMilliseconds - elapsed;
 }
 
 // Waits at most `milliseconds` for the event, letting in what other threads
 // send meanwhile (the shell's broadcast to the dialog among them) but no
-// posted message. Answers as MsgWaitForMultipleObjects does.
+// posted message. Answers as MsgWaitForMultipleObjects does; only a broken
+// handle makes it fail.
 DWORD WaitLettingSentIn(HANDLE event, DWORD milliseconds)
 {
     const DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, milliseconds, QS_SENDMESSAGE);
@@ -474,85 +537,66 @@ DWORD WaitLettingSentIn(HANDLE event, DWORD milliseconds)
     return woken;
 }
 
-// Under gLock. What the caller of `step` waits for has come.
-bool Reached(const ChangeSlot& slot, Step step)
-{
-    if (step == Step::AwaitFirst)
-        return slot.finished;
-    return slot.queued < kQueuedWindows || !slot.working;
-}
-
-// Under gLock.
-bool AnySlotFree()
-{
-    for (const ChangeSlot& slot : gTable->slots) {
-        if (slot.thread == nullptr || SlotFree(slot))
-            return true;
-    }
-    return false;
-}
-
 // Waits for a free slot until every helper has stalled: no change finished
 // for the bound since the later of `start` and the last finished one. True
 // when one is free; the caller asks again then.
 bool AwaitFreeSlot(DWORD start)
 {
+    bool broken = false;
     for (;;) {
         DWORD left = 0;
         HANDLE freed = nullptr;
         {
             Locked lock;
-            left = StallBoundLeft(start, gTable->lastFinished);
-            const bool reached = AnySlotFree();
-            if (reached || left == 0) {
+            left = broken ? 0 : BoundLeft(start, gTable->progress);
+            const bool free = AnySlotFree(lock);
+            if (free || left == 0) {
                 --gTable->slotWaiters;
-                gTable->stalled = !reached;
-                return reached;
+                gTable->stalled = !free;
+                return free;
             }
             freed = gTable->slotFreed;
         }
-        if (WaitLettingSentIn(freed, left) == WAIT_FAILED)
-            start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
+        broken = WaitLettingSentIn(freed, left) == WAIT_FAILED;
     }
 }
 
 enum class Awaited : BYTE {
-    Reached,   // the first change was made, or the queue has room
-    Refused,   // the first change's thread did not answer its check, or not yet
-    NotMade,   // the first change's thread answered, and its write failed
-    GaveUp,    // the helper stalled: a change runs on, pending
+    Made,     // the thread answered and the change is made
+    NotMade,  // the thread answered and its write was not taken
+    Refused,  // the thread did not answer its check, or not within the bound
+    Pending,  // the thread answered, and its change runs on beyond the bound
 };
 
-// Waits for the first change of the slot or for room in its queue until the
-// helper has stalled: no change finished for the bound since the later of
-// `start` and its last finished one. The caller is no longer registered as
-// waiting afterwards, and its helper is woken to look whether it may end.
-Awaited AwaitHelper(ChangeSlot& slot, Step step, DWORD start)
+// Waits for the slot's first change until the bound is over since the later
+// of `start` and the slot's last progress. Afterwards the slot no longer waits
+// for its caller: it may serve another thread, and its helper may end.
+Awaited AwaitFirstChange(ChangeSlot& slot, DWORD start)
 {
+    bool broken = false;
     for (;;) {
         DWORD left = 0;
+        HANDLE over = nullptr;
         {
             Locked lock;
-            left = StallBoundLeft(start, slot.lastFinished);
-            const bool reached = Reached(slot, step);
-            if (reached || left == 0) {
-                Awaited result = reached ? Awaited::Reached : Awaited::GaveUp;
-                if (step == Step::AwaitFirst) {
-                    slot.awaited = false;  // pending when not reached: counted when made
-                    if (reached ? !slot.answered : !slot.checked)
-                        result = Awaited::Refused;
-                    else if (reached && !slot.made)
-                        result = Awaited::NotMade;
-                } else {
-                    --slot.roomWaiters;
-                    slot.stalled = !reached;
-                }
+            left = broken ? 0 : BoundLeft(start, slot.progress);
+            if (slot.caller != FirstCaller::Awaited || left == 0) {
+                Awaited awaited = Awaited::Pending;
+                if (slot.caller == FirstCaller::Made)
+                    awaited = Awaited::Made;
+                else if (slot.caller == FirstCaller::NotMade)
+                    awaited = Awaited::NotMade;
+                else if (slot.caller == FirstCaller::Refused || slot.state == Helper::Checking)
+                    awaited = Awaited::Refused;
+                slot.caller = FirstCaller::None;
+                if (SlotFree(slot))
+                    NoteSlotFree(lock);
                 (void)SetEvent(slot.request);  // an own event of a helper that still runs
-                return result;
+                return awaited;
             }
+            over = slot.over;
         }
-        if (WaitLettingSentIn(slot.progress, left) == WAIT_FAILED)
-            start = GetTickCount() - kChangeBoundMilliseconds;  // given up at the next look
+        broken = WaitLettingSentIn(over, left) == WAIT_FAILED;
     }
 }
 
@@ -565,33 +609,17 @@ void AwaitHelperEnd(HANDLE thread)
     }
 }
 
-// Under gLock, with the table's late changes taken. A program that has no
-// helper left holds no table, also while it waits for the next change; the
-// next change makes one again.
-void FreeTableWithoutHelpers()
-{
-    if (gTable->slotWaiters > 0)
-        return;
-    for (const ChangeSlot& slot : gTable->slots) {
-        if (slot.thread != nullptr)
-            return;
-    }
-    (void)CloseHandle(gTable->slotFreed);  // nothing waits on it any more
-    (void)HeapFree(GetProcessHeap(), 0, gTable);  // a block of this heap: cannot fail
-    gTable = nullptr;
-}
-
 }  // namespace
 
 void StartWindowChanges()
 {
-    // Set up once per process, by its first start: the host's stand-in plays
-    // many starts of a program in one process.
-    if (!gLockSetUp) {
-        InitializeCriticalSection(&gLock);
-        gLockSetUp = true;
-    }
     LookUpLayeredEntries();
+    // Made at the first start; a start after FinishWindowChanges opens the
+    // changes again under the same lock.
+    if (!gLockMade) {
+        InitializeCriticalSection(&gLock);
+        gLockMade = true;
+    }
     Locked lock;
     gClosed = false;
 }
@@ -602,12 +630,9 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
     for (;;) {
         ChangeSlot* slot = nullptr;
         Step step = Step::TurnedAway;
-        DWORD owner = 0;
         {
             Locked lock;
-            step = Decide(hwnd, percent, inPass, &slot);
-            if (slot != nullptr)
-                owner = slot->owner;
+            step = Decide(lock, hwnd, percent, inPass, &slot);
         }
         switch (step) {
         case Step::Right:
@@ -618,25 +643,22 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
         case Step::TurnedAway:
         case Step::HandedOver:
             return false;
-        case Step::AwaitRoom:
-            if (AwaitHelper(*slot, step, start) != Awaited::Reached)
-                return false;  // the helper has stalled: the window is skipped
-            break;             // asked again now that there is room
         case Step::AwaitSlot:
             if (!AwaitFreeSlot(start))
                 return false;  // every helper is held: the window is skipped
-            break;
+            break;             // asked again now that a slot is free
         case Step::AwaitFirst: {
+            const DWORD owner = slot->owner;  // kept by the slot until its caller has read it
+            const Awaited awaited = AwaitFirstChange(*slot, start);
             // A thread whose change is only slow has answered: the pass hands
             // its further windows over.
-            const Awaited awaited = AwaitHelper(*slot, step, start);
             if (inPass) {
                 Locked lock;
                 if (gTable != nullptr)
-                    RememberPassAnswer(owner, awaited != Awaited::Refused);
+                    RememberPassAnswer(lock, owner, awaited != Awaited::Refused);
             }
             // A window that has gone meanwhile needs nothing.
-            return awaited == Awaited::Reached ||
+            return awaited == Awaited::Made ||
                    (awaited == Awaited::NotMade && !IsWindow(hwnd));
         }
         }
@@ -648,14 +670,14 @@ bool ChangesRunForThreadOf(HWND hwnd)
     Locked lock;
     // A gone window has no thread: its change, if any, does nothing.
     const DWORD owner = GetWindowThreadProcessId(hwnd, nullptr);
-    return owner != 0 && SlotOfThread(owner) != nullptr;
+    return owner != 0 && SlotOfThread(lock, owner) != nullptr;
 }
 
 void BeginChangePass()
 {
     Locked lock;
     if (gTable != nullptr)
-        gTable->passAnswerCount = 0;
+        gTable->answerCount = 0;
 }
 
 int SettleWindowChanges()
@@ -667,25 +689,26 @@ int SettleWindowChanges()
         if (gTable == nullptr)
             return 0;
         gTable->releasing = true;
-        for (ChangeSlot& slot : gTable->slots) {
-            if (slot.thread != nullptr && SlotFree(slot)) {
-                slot.joined = true;
+        for (const ChangeSlot& slot : gTable->slots) {
+            if (SlotFree(slot))
                 idle[idleCount++] = slot.thread;
-            }
         }
-        WakeHelpers();
+        WakeHelpers(lock);
     }
+    // Only this thread closes helpers' handles meanwhile: it is the only one
+    // that changes windows.
     for (int i = 0; i < idleCount; ++i) {
         // A helper without work ends at once; the bound is for a slow system only.
         (void)WaitForSingleObject(idle[i], kChangeBoundMilliseconds);
-        (void)CloseHandle(idle[i]);
     }
     // Taken together with the table's end: a helper that made its last change
     // while the idle ones ended has counted it by now.
     Locked lock;
     const int late = gTable->lateChanges;
     gTable->lateChanges = 0;
-    FreeTableWithoutHelpers();
+    ForgetPassAnswers(lock);
+    CloseEndedHelpers(lock);
+    FreeTableWithoutHelpers(lock);
     return late;
 }
 
@@ -696,28 +719,26 @@ int FinishWindowChanges()
         gClosed = true;
         if (gTable == nullptr)
             return 0;
-        WakeHelpers();
+        WakeHelpers(lock);
     }
     for (;;) {
         HANDLE helper = nullptr;
         {
             Locked lock;
-            for (ChangeSlot& slot : gTable->slots) {
-                if (slot.thread != nullptr && !slot.joined) {
-                    slot.joined = true;
+            CloseEndedHelpers(lock);
+            for (const ChangeSlot& slot : gTable->slots) {
+                if (slot.state != Helper::None)
                     helper = slot.thread;
-                    break;
-                }
             }
         }
         if (helper == nullptr)
             break;
+        // Closed at the next look, once its helper has marked the slot ended.
         AwaitHelperEnd(helper);
-        (void)CloseHandle(helper);  // waited for: nothing runs on it any more
     }
     Locked lock;
     const int late = gTable->lateChanges;
     // Every helper has ended; a caller still running finds the changes closed.
-    FreeTableWithoutHelpers();
+    FreeTableWithoutHelpers(lock);
     return late;
 }

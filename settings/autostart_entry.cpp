@@ -48,7 +48,7 @@ Answer WriteAutoStartEntry(Hive hive, LPCWSTR applierPath)
     // Unquoted, a path with blanks lets the system try each shorter prefix as a
     // program first (C:\Program.exe for C:\Program Files\...), at every log-on.
     TextHolder entry;
-    WCHAR* const text = entry.Allocate(TextLength(applierPath) + 3);
+    WCHAR* const text = entry.Allocate(lstrlenW(applierPath) + 3);
     if (text == nullptr)
         return Answer::OutOfMemory;
     (void)wsprintfW(text, L"\"%s\"", applierPath);

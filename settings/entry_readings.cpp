@@ -94,7 +94,7 @@ Answer AskOfName(WCHAR* buffer, std::size_t length, NameQuestion question, LPCWS
 Answer AskOfReading(LPCWSTR reading, NameQuestion question, LPCWSTR subject)
 {
     LPCWSTR const text = SkipBlanks(reading);
-    const std::size_t length = TextLength(text);
+    const std::size_t length = static_cast<std::size_t>(lstrlenW(text));
     TextHolder name;
     WCHAR* const buffer = name.Allocate(length + kExtensionRoom);
     if (buffer == nullptr)

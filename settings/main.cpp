@@ -22,9 +22,8 @@ namespace {
 constexpr DWORD kWorkerStopWait = 5000;
 
 HANDLE gWorker = nullptr;
-// Written by CreateThread and never read. Windows 2000 and XP take null for it,
-// Windows 95, 98 and Me fail the call without it; the id stays so that the call
-// has the form every version takes, and the worker can be told in a debugger.
+// Written by CreateThread and never read; it lets the worker be told apart in a
+// debugger.
 DWORD gWorkerId = 0;
 
 // Only a running worker withdraws its stop request; without one it would stay

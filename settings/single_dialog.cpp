@@ -44,7 +44,7 @@ bool BuildClaimName(TextHolder& name)
     (void)CloseHandle(token);
     if (sid == nullptr)
         return false;
-    WCHAR* const text = name.Allocate(kClaimPrefixLength + TextLength(sid) + 1);
+    WCHAR* const text = name.Allocate(kClaimPrefixLength + lstrlenW(sid) + 1);
     if (text != nullptr) {
         WCHAR* at = text;
         Append(at, kClaimPrefix);

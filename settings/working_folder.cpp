@@ -44,7 +44,7 @@ Answer BuildApplierPath(TextHolder& path)
     TextHolder folder;
     if (!GetWorkingFolder(folder))
         return Answer::No;
-    WCHAR* const text = path.Allocate(TextLength(folder.Text()) + kApplierNameLength + 1);
+    WCHAR* const text = path.Allocate(lstrlenW(folder.Text()) + kApplierNameLength + 1);
     if (text == nullptr)
         return Answer::OutOfMemory;
     // The wide wsprintfW takes %s as a wide text, in both builds.
@@ -59,5 +59,5 @@ bool IsStartablePath(LPCWSTR path)
     // the quotation marks around the name do not count. So the applier's path
     // may have at most 259 characters: from a folder of 249 characters
     // (before the backslash) on, nothing would start.
-    return TextLength(path) < MAX_PATH;
+    return lstrlenW(path) < MAX_PATH;
 }

@@ -443,6 +443,18 @@ DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD
     return needed;
 }
 
+// Not logged: measuring a text touches nothing of the system. A null text
+// has no characters, as on Windows.
+int WINAPI lstrlenW(LPCWSTR text)
+{
+    if (text == nullptr)
+        return 0;
+    int length = 0;
+    while (text[length] != L'\0')
+        ++length;
+    return length;
+}
+
 namespace sim {
 
 void SetVersion(DWORD major, DWORD minor)

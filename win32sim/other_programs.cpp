@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <set>
 
 using namespace sim::detail;
 
@@ -32,6 +33,7 @@ DWORD gGeneration = 0;
 struct Programs {
     std::map<DWORD, Stop> stops;
     std::map<HWND, DWORD> styleChangeTimes;
+    std::set<HWND> heldStyleChanges;  // begun, and not yet over
     int nextOwnThread = 0;
 };
 Programs gPrograms;
@@ -49,16 +51,24 @@ Clock::time_point After(DWORD milliseconds)
     return Clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
-// Waits until `until` or until Reset; false when Reset ended the wait.
-bool WaitFor(std::unique_lock<std::mutex>& lock, Clock::time_point until)
+// Waits until `until`, until Reset or until `over` is true; false when Reset
+// ended the wait.
+template <typename Over>
+bool WaitFor(std::unique_lock<std::mutex>& lock, Clock::time_point until, Over over)
 {
     const DWORD generation = gGeneration;
     auto reset = [generation] { return gGeneration != generation; };
+    auto ends = [&] { return reset() || over(); };
     if (until == Clock::time_point::max())
-        WaitChanged().wait(lock, reset);
+        WaitChanged().wait(lock, ends);
     else
-        (void)WaitChanged().wait_until(lock, until, reset);
+        (void)WaitChanged().wait_until(lock, until, ends);
     return !reset();
+}
+
+bool WaitFor(std::unique_lock<std::mutex>& lock, Clock::time_point until)
+{
+    return WaitFor(lock, until, [] { return false; });
 }
 
 DWORD WindowThread(HWND hwnd)
@@ -102,7 +112,12 @@ bool AwaitStyleChange(HWND hwnd)
         return true;
     const Clock::time_point until = After(slow->second);
     gPrograms.styleChangeTimes.erase(slow);
-    return WaitFor(lock, until);
+    (void)gPrograms.heldStyleChanges.insert(hwnd);
+    const bool reached = WaitFor(lock, until, [hwnd] {
+        return gPrograms.heldStyleChanges.count(hwnd) == 0;
+    });
+    (void)gPrograms.heldStyleChanges.erase(hwnd);
+    return reached;
 }
 
 void ResetOtherPrograms()
@@ -190,6 +205,14 @@ void BlockStyleChange(HWND hwnd, DWORD milliseconds)
 {
     std::lock_guard<std::mutex> lock(WaitMutex());
     gPrograms.styleChangeTimes[hwnd] = milliseconds;
+}
+
+void ReleaseStyleChange(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(WaitMutex());
+    (void)gPrograms.styleChangeTimes.erase(hwnd);
+    (void)gPrograms.heldStyleChanges.erase(hwnd);
+    WaitChanged().notify_all();
 }
 
 }  // namespace sim

@@ -105,13 +105,12 @@ RegKey* WritableKeyOfHandle(State& state, HKEY handle, LSTATUS* status)
 }
 
 // The hive and full path of `subKey` below an open handle or a predefined root.
-bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, HKEY* hive,
-                   std::vector<std::u16string>* path)
+bool ResolveSubKey(State& state, HKEY root, LPCWSTR subKey, OpenKey* named)
 {
-    if (!Resolve(state, root, hive, path))
+    if (!Resolve(state, root, &named->root, &named->path))
         return false;
     for (std::u16string& part : SplitPath(subKey))
-        path->push_back(std::move(part));
+        named->path.push_back(std::move(part));
     return true;
 }
 
@@ -137,10 +136,10 @@ bool EnterCounted(const char* name)
     return TakeRegistryFault() || failByName;
 }
 
-HKEY NewHandle(State& state, HKEY root, std::vector<std::u16string> path)
+HKEY NewHandle(State& state, OpenKey named)
 {
     const ULONG_PTR id = gNextKey++;
-    state.openKeys[id] = OpenKey{root, std::move(path)};
+    state.openKeys[id] = std::move(named);
     return reinterpret_cast<HKEY>(id);
 }
 
@@ -157,15 +156,14 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PH
         return ERROR_ACCESS_DENIED;
     }
     const LockedState state;
-    HKEY hive = nullptr;
-    std::vector<std::u16string> path;
-    if (!ResolveSubKey(state, root, subKey, &hive, &path))
+    OpenKey named = {nullptr, {}};
+    if (!ResolveSubKey(state, root, subKey, &named))
         return ERROR_INVALID_PARAMETER;
-    if (Walk(HiveOf(state, hive), path, false) == nullptr)
+    if (Walk(HiveOf(state, named.root), named.path, false) == nullptr)
         return ERROR_FILE_NOT_FOUND;
-    if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0 && WritesRefused(state, hive))
+    if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0 && WritesRefused(state, named.root))
         return ERROR_ACCESS_DENIED;
-    *result = NewHandle(state, hive, std::move(path));
+    *result = NewHandle(state, std::move(named));
     return ERROR_SUCCESS;
 }
 
@@ -175,17 +173,17 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, 
     if (EnterCounted("RegCreateKeyExW"))
         return ERROR_ACCESS_DENIED;
     const LockedState state;
-    HKEY hive = nullptr;
-    std::vector<std::u16string> path;
-    if (!ResolveSubKey(state, root, subKey, &hive, &path))
+    OpenKey named = {nullptr, {}};
+    if (!ResolveSubKey(state, root, subKey, &named))
         return ERROR_INVALID_PARAMETER;
-    if (WritesRefused(state, hive))
+    if (WritesRefused(state, named.root))
         return ERROR_ACCESS_DENIED;
-    const bool existed = Walk(HiveOf(state, hive), path, false) != nullptr;
-    Walk(HiveOf(state, hive), path, true);
+    RegKey* const hive = HiveOf(state, named.root);
+    const bool existed = Walk(hive, named.path, false) != nullptr;
+    Walk(hive, named.path, true);
     if (disposition != nullptr)
         *disposition = existed ? 2 : 1;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
-    *result = NewHandle(state, hive, std::move(path));
+    *result = NewHandle(state, std::move(named));
     return ERROR_SUCCESS;
 }
 

@@ -127,6 +127,18 @@ int RunningThreads();
 // Bounded waits on an event so far that ended because the event was set, not
 // by their bound. Reset leaves the count alone, as it leaves the threads.
 int PausesEndedBySignal();
+// Threads that wait in MsgWaitForMultipleObjects for a handle now.
+int HandleWaiters();
+// Waits of MsgWaitForMultipleObjects for a handle so far that ran out their
+// bound. Reset leaves the count alone, as it leaves the threads.
+int WaitsEndedByBound();
+// GetTickCount answers `now` at once and counts on from it, wrapping to 0 as
+// on Windows; until Reset, which sets it back to the time since the test
+// process started and the pauses'.
+void SetTickCount(DWORD now);
+// From now on until Reset only pauses move GetTickCount on, so that a test can
+// compare the lengths of pauses that count from the clock with what it expects.
+void StopRealClock();
 
 // ---- windows
 HWND CreateTopLevel(LPCWSTR className, LONG exStyle = 0);
@@ -150,8 +162,11 @@ void OwnByOtherProgram(HWND hwnd, bool answers = true);
 // comes first, and a style change sent to the thread waits for the stop's end.
 void StopThreadOf(HWND hwnd, DWORD milliseconds, bool hung);
 // The next style change of the window from another thread takes `milliseconds`
-// in the window's procedure (INFINITE: until Reset).
+// in the window's procedure (INFINITE: until Reset or ReleaseStyleChange).
 void BlockStyleChange(HWND hwnd, DWORD milliseconds);
+// The window's style change held by BlockStyleChange ends now, or, not begun
+// yet, takes no time.
+void ReleaseStyleChange(HWND hwnd);
 // Sends a message to the window from another thread, as SendMessageW does
 // across threads: the window's thread runs it when it lets sent messages in
 // (PeekMessageW with PM_QS_SENDMESSAGE). False when that did not happen within

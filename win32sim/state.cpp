@@ -174,6 +174,7 @@ void Reset()
         const LockedState state;
         static_cast<State&>(state) = State();
         ResetOtherPrograms();
+        ResetTickCount();
         gAllocationCountdown = 0;
         gRegistryCountdown = 0;
     }

@@ -50,8 +50,10 @@ struct Window {
     LONG style = 0;
     LONG exStyle = 0;
     bool enabled = true;
-    bool layeredSet = false;
+    bool layeredSet = false;  // SetLayeredWindowAttributes since the layered style was set
     BYTE alpha = 0;
+    COLORREF colorKey = 0;
+    DWORD layeredFlags = 0;
     int layeredCalls = 0;
     bool minimised = false;
     WNDPROC wndProc = nullptr;
@@ -202,6 +204,8 @@ DWORD ProcessOfThread(DWORD thread);
 // Reset ended the wait.
 bool AwaitStyleChange(HWND hwnd);
 void ResetOtherPrograms();
+// The tick count back to the time since the test process started.
+void ResetTickCount();
 // A pause of Sleep, or of a bounded wait on an event: counted in Sleeps(),
 // shown to the OnSleep hook, thrown by ThrowOnSleep. True when it is to take
 // real time (RealSleep); otherwise the tick count moves on by its length.

@@ -44,6 +44,14 @@ struct SentMessage {
 // Not part of the state that Reset renews: a thread runs on across it.
 std::atomic<int> gRunningThreads{0};
 std::atomic<int> gPausesEndedBySignal{0};
+std::atomic<int> gHandleWaiters{0};
+std::atomic<int> gWaitsEndedByBound{0};
+// What GetTickCount adds to the time since the test process started and the
+// pauses'; Reset sets it back to 0.
+std::atomic<DWORD> gTickOffset{0};
+// While set, real time no longer moves the tick count (StopRealClock).
+std::atomic<bool> gRealClockStopped{false};
+std::atomic<DWORD> gRealClockStoppedAt{0};
 std::list<SentMessage*> gSentMessages;
 // Messages posted so far, so that a wait for input sees a new one.
 unsigned gPosted = 0;
@@ -491,8 +499,13 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
     const DWORD self = GetCurrentThreadId();
     std::unique_lock<std::mutex> lock(WaitMutex());
     auto ready = [object, self] { return object->signalled || SentMessageWaits(self); };
-    if (!WaitUntil(lock, DeadlineAfter(milliseconds), ready))
+    ++gHandleWaiters;
+    const bool woken = WaitUntil(lock, DeadlineAfter(milliseconds), ready);
+    --gHandleWaiters;
+    if (!woken) {
+        ++gWaitsEndedByBound;
         return WAIT_TIMEOUT;
+    }
     if (TakeSignal(*object))
         return WAIT_OBJECT_0;
     return WAIT_OBJECT_0 + count;
@@ -572,15 +585,37 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section)
     static_cast<std::recursive_mutex*>(section->lock)->unlock();
 }
 
-// Not logged, as GetCurrentThreadId. Real time, and the length of each pause
-// that took none.
-DWORD WINAPI GetTickCount()
+namespace {
+
+DWORD RealMillisecondsSinceStart()
 {
     static const auto start = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<DWORD>(
-               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
-           PausedTime();
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+// Real time, and the length of each pause that took none.
+DWORD TicksSinceStart()
+{
+    const DWORD real =
+        gRealClockStopped ? gRealClockStoppedAt.load() : RealMillisecondsSinceStart();
+    return real + PausedTime();
+}
+
+}  // namespace
+
+// Not logged, as GetCurrentThreadId. Wraps to 0 after 2^32 milliseconds, as on
+// Windows.
+DWORD WINAPI GetTickCount()
+{
+    return TicksSinceStart() + gTickOffset.load();
+}
+
+void sim::detail::ResetTickCount()
+{
+    gTickOffset = 0;
+    gRealClockStopped = false;
 }
 
 namespace sim {
@@ -593,6 +628,27 @@ int RunningThreads()
 int PausesEndedBySignal()
 {
     return gPausesEndedBySignal.load();
+}
+
+int HandleWaiters()
+{
+    return gHandleWaiters.load();
+}
+
+int WaitsEndedByBound()
+{
+    return gWaitsEndedByBound.load();
+}
+
+void SetTickCount(DWORD now)
+{
+    gTickOffset = now - TicksSinceStart();
+}
+
+void StopRealClock()
+{
+    gRealClockStoppedAt = RealMillisecondsSinceStart();
+    gRealClockStopped = true;
 }
 
 int RunningTimers()

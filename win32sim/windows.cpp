@@ -111,20 +111,14 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
         return 0;
     const LockedState state;
     const Window* window = FindWindowEntry(hwnd);
-    return window == nullptr ? 0 : CopyText(window->className, buffer, maxCount);
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return CopyText(window->className, buffer, maxCount);
 }
 
-// Not logged: a comparison of texts touches no window.
-int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second)
-{
-    const std::u16string a = ToU16(first);
-    const std::u16string b = ToU16(second);
-    if (NoCaseLess()(a, b))
-        return -1;
-    return NoCaseLess()(b, a) ? 1 : 0;
-}
-
-// Not logged, as lstrcmpiW.
+// Not logged: a change of a text touches no window.
 DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length)
 {
     for (DWORD i = 0; i < length; ++i)
@@ -146,8 +140,10 @@ LONG WINAPI GetWindowLongW(HWND hwnd, int index)
         return 0;
     const LockedState state;
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr)
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
+    }
     if (index == GWL_EXSTYLE)
         return window->exStyle;
     if (index == GWL_STYLE)
@@ -160,13 +156,15 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
     if (Enter("SetWindowLongW"))
         return 0;
     // The style change is sent to the window's thread and waited for, without
-    // the stand-in's lock; a wait that Reset ended finds no window.
-    if (!AwaitStyleChange(hwnd))
-        return 0;
+    // the stand-in's lock; a wait that Reset ended finds no window. Success
+    // leaves the last error alone, as on Windows.
+    const bool reached = AwaitStyleChange(hwnd);
     const LockedState state;
-    Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr)
+    Window* window = reached ? FindWindowEntry(hwnd) : nullptr;
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
+    }
     if (index != GWL_EXSTYLE)
         Unsupported("SetWindowLongW with this index");
     const LONG previous = window->exStyle;
@@ -177,18 +175,29 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG newLong)
     return previous;
 }
 
-BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF, BYTE alpha, DWORD flags)
+// Wine fails a window that is not layered, or whose layered attributes were
+// not set since it became layered, with ERROR_INVALID_WINDOW_HANDLE, as it
+// fails a handle without a window. A first colour key without LWA_ALPHA
+// leaves the alpha at 0.
+BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)
 {
     if (Enter("SetLayeredWindowAttributes"))
         return FALSE;
+    if ((flags & ~static_cast<DWORD>(LWA_ALPHA | LWA_COLORKEY)) != 0)
+        Unsupported("SetLayeredWindowAttributes with other flags than LWA_ALPHA and LWA_COLORKEY");
     const LockedState state;
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0)
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
-    if (flags != LWA_ALPHA)
-        Unsupported("SetLayeredWindowAttributes without LWA_ALPHA alone");
+    }
+    if ((flags & LWA_ALPHA) != 0)
+        window->alpha = alpha;
+    else if (!window->layeredSet)
+        window->alpha = 0;
+    window->colorKey = key;
+    window->layeredFlags = flags;
     window->layeredSet = true;
-    window->alpha = alpha;
     ++window->layeredCalls;
     return TRUE;
 }
@@ -199,14 +208,16 @@ BOOL WINAPI GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DW
         return FALSE;
     const LockedState state;
     Window* window = FindWindowEntry(hwnd);
-    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet)
+    if (window == nullptr || (window->exStyle & WS_EX_LAYERED) == 0 || !window->layeredSet) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
+    }
     if (key != nullptr)
-        *key = 0;
+        *key = window->colorKey;
     if (alpha != nullptr)
         *alpha = window->alpha;
     if (flags != nullptr)
-        *flags = LWA_ALPHA;
+        *flags = window->layeredFlags;
     return TRUE;
 }
 

@@ -10,6 +10,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+import checker_main  # noqa: E402
 import pe_image as pe  # noqa: E402
 import resource_formats as formats  # noqa: E402
 
@@ -72,16 +73,6 @@ def failures(path):
     return found
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    found = failures(argv[1])
-    for failure in found:
-        print('FAILED: ' + failure)
-    print('%s: %d failed' % (os.path.basename(argv[1]), len(found)))
-    return 1 if found else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    sys.exit(checker_main.run(__doc__, sys.argv, failures, lambda path, count: '%s: %d failed'
+                              % (os.path.basename(path), count)))

@@ -109,6 +109,9 @@ TEST_F(ApplierGeneralTest, ValuesDecideTheRateThePercentAndThePasses)
         }
         StartProcess(5, 1);
         sim::ThrowOnSleep(kEndAtPause);
+        // A pause counts from its start, so the time a pass takes would
+        // shorten it by a millisecond now and then.
+        sim::StopRealClock();
 
         EXPECT_EQ(RunGeneral(), c->result) << c->what;
         EXPECT_EQ(CountCalls("EnumWindows"), c->passes) << c->what;

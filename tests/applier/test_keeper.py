@@ -38,18 +38,14 @@ class KeeperUnderWine(harness.PlayedShell, harness.SessionTestCase):
 
     @classmethod
     def set_up_session(cls):
-        cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
+        cls.take_over_shell()
         cls.session.set_version('Deriza.exe', 'winxp')
-        cls.fixture.end_owner(cls.fixture.wine_taskbar())
 
     def start_afresh(self):
         """The given settings only, new shell windows, no keeper."""
-        f = self.fixture
-        f.reg_del_key('HKCU', names.SETTINGS_KEY)
+        self.restart_shell_without_settings()
         for name, text in TARGETS.items():
-            f.reg_set('HKCU', names.SETTINGS_KEY, name, text)
-        self.end_shell()
-        self.start_shell()
+            self.fixture.reg_set('HKCU', names.SETTINGS_KEY, name, text)
 
     # Deriza
     def start_keeper(self, keep='True'):

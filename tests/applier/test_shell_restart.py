@@ -32,19 +32,15 @@ class ShellRestartUnderWine(harness.PlayedShell, harness.SessionTestCase):
 
     @classmethod
     def set_up_session(cls):
-        cls.deriza = cls.session.copy_in(harness.exe('Deriza.exe'), r'C:\Tools')
-        cls.fixture.end_owner(cls.fixture.wine_taskbar())
+        cls.take_over_shell()
         cls.fixture.create_desktop()
         cls.ordinary = cls.fixture.create(ORDINARY_CLASS, count=ORDINARY_COUNT)
 
     def start_afresh(self):
         """No settings stored, new shell windows, and no window layered."""
-        f = self.fixture
-        f.reg_del_key('HKCU', names.SETTINGS_KEY)
-        self.end_shell()
-        self.start_shell()
+        self.restart_shell_without_settings()
         for hwnd in self.ordinary:
-            f.reset(hwnd)
+            self.fixture.reset(hwnd)
 
     # Deriza
     @contextlib.contextmanager

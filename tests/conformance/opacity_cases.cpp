@@ -28,6 +28,131 @@ bool IsLayered(HWND hwnd)
     return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
+// What the last error holds before each call, so that a call that leaves it
+// alone shows, as in Wine's own tests.
+const DWORD kErrorSentinel = 0xdeadbeef;
+
+std::string Hex(DWORD value)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += kDigits[(value >> shift) & 0xF];
+    return text;
+}
+
+// The window calls whose failures the programs look at, each with the last
+// error it leaves: a handle without a window, a window that is not layered,
+// and a layered one whose attributes were never set are failed alike with
+// ERROR_INVALID_WINDOW_HANDLE; a success leaves the last error alone.
+void LastErrorCases()
+{
+    const HWND gone = CreateTarget(0);
+    CONFORM(gone != nullptr && DestroyWindow(gone), "a window made and destroyed");
+    const HWND plain = CreateTarget(0);
+    const HWND layered = CreateTarget(WS_EX_LAYERED);
+    WCHAR className[32];
+    enum Call { GetStyle, SetStyle, ClassName, GetLayered, SetLayered, kEnd };
+    const struct {
+        int line;
+        Call call;
+        HWND hwnd;
+        bool succeeds;
+        DWORD error;
+    } cases[] = {
+        {__LINE__, GetStyle, gone, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, SetStyle, gone, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, ClassName, gone, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, GetLayered, gone, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, SetLayered, gone, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, GetLayered, plain, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, SetLayered, plain, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, GetLayered, layered, false, ERROR_INVALID_WINDOW_HANDLE},
+        {__LINE__, GetStyle, layered, true, kErrorSentinel},
+        {__LINE__, ClassName, layered, true, kErrorSentinel},
+        {__LINE__, SetLayered, layered, true, kErrorSentinel},
+        {__LINE__, GetLayered, layered, true, kErrorSentinel},
+        // The style it had before is not 0: a success tells itself apart.
+        {__LINE__, SetStyle, layered, true, kErrorSentinel},
+        {0, kEnd, nullptr, false, 0},
+    };
+    static const char* const kNames[] = {"GetWindowLongW", "SetWindowLongW", "GetClassNameW",
+                                         "GetLayeredWindowAttributes",
+                                         "SetLayeredWindowAttributes"};
+    for (const auto* c = cases; c->call != kEnd; ++c) {
+        const std::string what = std::string(kNames[c->call]) +
+                                 (c->hwnd == gone ? " of a gone window"
+                                  : c->hwnd == plain ? " of a window that is not layered"
+                                                     : " of a layered window");
+        SetLastError(kErrorSentinel);
+        bool succeeded = false;
+        switch (c->call) {
+        case GetStyle:
+            succeeded = GetWindowLongW(c->hwnd, GWL_EXSTYLE) != 0;
+            break;
+        case SetStyle:
+            succeeded = SetWindowLongW(c->hwnd, GWL_EXSTYLE, WS_EX_LAYERED) != 0;
+            break;
+        case ClassName:
+            succeeded = GetClassNameW(c->hwnd, className, 32) != 0;
+            break;
+        case GetLayered: {
+            BYTE alpha = kUntouchedAlpha;
+            succeeded = GetLayeredWindowAttributes(c->hwnd, nullptr, &alpha, nullptr) != FALSE;
+            break;
+        }
+        case SetLayered:
+            succeeded = SetLayeredWindowAttributes(c->hwnd, 0, 128, LWA_ALPHA) != FALSE;
+            break;
+        case kEnd:
+            break;
+        }
+        const DWORD error = GetLastError();
+        CONFORM_AT(c->line, succeeded == c->succeeds,
+                   what + (c->succeeds ? ": expected success" : ": expected a failure"));
+        CONFORM_AT(c->line, error == c->error,
+                   what + ": expected last error " + Hex(c->error) + ", got " + Hex(error));
+    }
+    DestroyWindow(layered);
+    DestroyWindow(plain);
+}
+
+// A colour key is read back as it was set, beside the alpha: a first key
+// without LWA_ALPHA gives the alpha 0, a later one keeps the alpha set before.
+// A window so keyed does not show a constant alpha alone.
+void ColourKeyCases()
+{
+    const HWND keyed = CreateTarget(WS_EX_LAYERED);
+    const struct {
+        int line;
+        COLORREF key;
+        BYTE alpha;
+        DWORD flags;
+        BYTE alphaRead;
+    } cases[] = {
+        {__LINE__, 0x030201, 179, LWA_COLORKEY, 0},
+        {__LINE__, 0x030201, 179, LWA_COLORKEY | LWA_ALPHA, 179},
+        {__LINE__, 0x060504, 64, LWA_COLORKEY, 179},
+        {0, 0, 0, 0, 0},
+    };
+    for (const auto* c = cases; c->line != 0; ++c) {
+        const std::string what = "key " + Hex(c->key) + ", flags " + std::to_string(c->flags);
+        CONFORM_AT(c->line, SetLayeredWindowAttributes(keyed, c->key, c->alpha, c->flags),
+                   what + ": set");
+        COLORREF key = kErrorSentinel;
+        BYTE alpha = kUntouchedAlpha;
+        DWORD flags = kErrorSentinel;
+        CONFORM_AT(c->line, GetLayeredWindowAttributes(keyed, &key, &alpha, &flags),
+                   what + ": read");
+        CONFORM_AT(c->line, key == c->key && alpha == c->alphaRead && flags == c->flags,
+                   what + ": expected alpha " + std::to_string(c->alphaRead) + ", got key " +
+                       Hex(key) + ", alpha " + std::to_string(alpha) + ", flags " +
+                       std::to_string(flags));
+        CONFORM_AT(c->line, !HasOpacity(keyed, 70), what + ": not the alpha of 70 % alone");
+    }
+    DestroyWindow(keyed);
+}
+
 }  // namespace
 
 void RunOpacityConformance()
@@ -95,4 +220,7 @@ void RunOpacityConformance()
     DestroyWindow(other);
     DestroyWindow(target);
     CONFORM(ApplyOpacityToWindow(target, 40), "a window that has gone still answers true");
+
+    LastErrorCases();
+    ColourKeyCases();
 }

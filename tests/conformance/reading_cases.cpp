@@ -57,7 +57,7 @@ void Put(HKEY root, LPCWSTR key, LPCWSTR name, const Source& source)
         CONFORM(false, "creating a key of a reading case");
         return;
     }
-    const DWORD bytes = static_cast<DWORD>(2 * TextLength(source.text) + 2);
+    const DWORD bytes = static_cast<DWORD>(2 * lstrlenW(source.text) + 2);
     CONFORM(RegSetValueExW(handle, name, 0, source.type,
                            reinterpret_cast<const BYTE*>(source.text), bytes) == ERROR_SUCCESS,
             "setting a value of a reading case");

@@ -64,7 +64,7 @@ void SetRaw(LPCWSTR name, DWORD type, const void* bytes, DWORD size)
 // wchar_t is two bytes, which the C library's wide functions do not expect.)
 void SetRawText(LPCWSTR name, LPCWSTR text)
 {
-    SetRaw(name, REG_SZ, text, static_cast<DWORD>(2 * TextLength(text) + 2));
+    SetRaw(name, REG_SZ, text, static_cast<DWORD>(2 * lstrlenW(text) + 2));
 }
 
 // Bytes of a value as stored, read straight from the registry.

@@ -497,8 +497,8 @@ void EnvironmentCases()
         {__LINE__, L"", L""},
     };
     for (const auto& c : cases) {
-        const std::string what = "\"" + Text(c.source, TextLength(c.source)) + "\"";
-        const DWORD wanted = static_cast<DWORD>(TextLength(c.expanded) + 1);
+        const std::string what = "\"" + Text(c.source, lstrlenW(c.source)) + "\"";
+        const DWORD wanted = static_cast<DWORD>(lstrlenW(c.expanded) + 1);
         const DWORD needed = ExpandEnvironmentStringsW(c.source, nullptr, 0);
         CONFORM_AT(c.line, needed == wanted,
                    what + ": no buffer: the size with the terminator, " + std::to_string(wanted) +

@@ -44,22 +44,25 @@ TEST_F(OpacityTest, NoWindowCallsNothingButTheLookUps)
 
 TEST_F(OpacityTest, EntriesAreLookedUpOnceAtTheStartAndTheCallsComeInTheirOrder)
 {
-    const HWND tray = sim::CreateTopLevel(L"Shell_TrayWnd");
+    (void)sim::CreateTopLevel(L"Shell_TrayWnd");
     sim::ClearCallLog();
     StartWindowChanges();
     EXPECT_EQ(sim::CallLog(), (std::vector<std::string>{"GetModuleHandleW", "GetProcAddress",
                                                         "GetModuleHandleW", "GetProcAddress"}));
     sim::ClearCallLog();
     EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
-    EXPECT_TRUE(ApplyOpacityToWindow(tray, 70));
-    EXPECT_EQ(sim::CallLog(),
-              (std::vector<std::string>{
-                  "GetShellWindow", "FindWindowW", "FindWindowW", "IsWindow",
-                  // one call tells that the window is not layered with the alpha
-                  "GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
-                  "SetLayeredWindowAttributes",
-                  // the second call finds the window as it is to be, and sends it nothing
-                  "GetLayeredWindowAttributes"}));
+    EXPECT_TRUE(ApplyOpacityToClass(L"Shell_TrayWnd", 70));
+    const std::vector<std::string> lookUp = {"GetShellWindow", "FindWindowW", "FindWindowW",
+                                             "IsWindow"};
+    std::vector<std::string> expected = lookUp;
+    // one call tells that the window is not layered with the alpha
+    for (const char* call : {"GetLayeredWindowAttributes", "GetWindowLongW", "SetWindowLongW",
+                             "SetLayeredWindowAttributes"})
+        expected.push_back(call);
+    // the second call finds the window as it is to be, and sends it nothing
+    expected.insert(expected.end(), lookUp.begin(), lookUp.end());
+    expected.push_back("GetLayeredWindowAttributes");
+    EXPECT_EQ(sim::CallLog(), expected);
 }
 
 TEST_F(OpacityTest, HundredNeitherLooksUpNorSetsAttributes)
@@ -120,6 +123,13 @@ TEST_F(OpacityTest, WindowWhoseThreadDoesNotAnswerIsLeftAloneAndFails)
 
 TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
 {
+    const HWND own = sim::CreateTopLevel(L"Notepad");
+    // The alpha that a change of the window writes.
+    const auto written = [own](int percent) {
+        EXPECT_TRUE(ApplyOpacityToWindow(own, static_cast<OpacityPercent>(percent)));
+        BYTE alpha = 0;
+        return sim::LayeredAlpha(own, &alpha) ? static_cast<int>(alpha) : -1;
+    };
     const struct {
         int percent;
         int fadeLevel;
@@ -131,12 +141,12 @@ TEST_F(OpacityTest, AlphaIsPercentTimes255Over100RoundedUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
         EXPECT_EQ(FadeLevel(static_cast<OpacityPercent>(c.percent)), c.fadeLevel);
-        EXPECT_EQ(AlphaFor(static_cast<OpacityPercent>(c.percent)), c.alpha);
+        EXPECT_EQ(written(c.percent), c.alpha);
     }
     // Rounded up everywhere below 100: the alpha reaches percent * 255 / 100,
     // and one less would fall short of it.
     for (int percent = 0; percent < 100; ++percent) {
-        const int alpha = AlphaFor(static_cast<OpacityPercent>(percent));
+        const int alpha = written(percent);
         EXPECT_GE(alpha * 100, percent * 255) << percent;
         EXPECT_LT((alpha - 1) * 100, percent * 255) << percent;
     }

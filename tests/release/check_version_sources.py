@@ -12,7 +12,9 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 from build_version import read_build_version  # noqa: E402
+import checker_main  # noqa: E402
 
 ASSEMBLY = '{urn:schemas-microsoft-com:asm.v1}'
 
@@ -53,16 +55,7 @@ def failures(source_dir):
             for where, got, expected in places if got != expected]
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    found = failures(argv[1])
-    for failure in found:
-        print('FAILED: ' + failure)
-    print('build version %s: %d places disagree' % (read_build_version(argv[1])[1], len(found)))
-    return 1 if found else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    sys.exit(checker_main.run(__doc__, sys.argv, failures, lambda path, count:
+                              'build version %s: %d places disagree'
+                              % (read_build_version(path)[1], count)))

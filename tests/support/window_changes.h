@@ -3,22 +3,14 @@
 
 #include "window_change.h"
 
+#include "bounded_wait.h"
 #include "sim.h"
-
-#include <chrono>
-#include <thread>
 
 // True once no thread of the program runs any more, false when one still ran
 // after ten seconds.
 inline bool HelpersEndWithinBound()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sim::RunningThreads() != 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WithinTenSeconds([] { return sim::RunningThreads() == 0; });
 }
 
 // The end of a program: waits for every change, as FinishWindowChanges does,

@@ -588,7 +588,19 @@ def _link_or_copy(source, target):
         shutil.copy2(source, target)
 
 
-class WineSession:
+class ClosedAtExit:
+    """A resource for a with statement: close() ends it, at the statement's end
+    or when its set-up fails half way."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class WineSession(ClosedAtExit):
     """A prefix of its own and an X display of its own, for one test."""
 
     def __init__(self, name, display=None, locale=CHINESE, dpi=None):
@@ -618,13 +630,6 @@ class WineSession:
         except BaseException:
             self.close()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def fixture(self):
         """The session's fixture program, started on first use."""
@@ -704,6 +709,19 @@ TASKBAR_CREATED = 'TaskbarCreated'
 class PlayedShell:
     """A shell's taskbar and start menu played by the case's fixture
     (self.fixture), as self.tray and self.start_menu."""
+
+    @classmethod
+    def take_over_shell(cls):
+        """Deriza copied into the session as cls.deriza, and Wine's taskbar
+        ended, as Wine's explorer never makes it again: the case plays it."""
+        cls.deriza = cls.session.copy_in(exe('Deriza.exe'), r'C:\Tools')
+        cls.fixture.end_owner(cls.fixture.wine_taskbar())
+
+    def restart_shell_without_settings(self):
+        """No settings stored, and new opaque shell windows."""
+        self.fixture.reg_del_key('HKCU', names.SETTINGS_KEY)
+        self.end_shell()
+        self.start_shell()
 
     def end_shell(self):
         for cls in (names.TASKBAR_CLASS, names.STARTMENU_CLASS):

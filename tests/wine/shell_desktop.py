@@ -52,7 +52,7 @@ def opacity_of(alpha):
     return alpha * 0x01010101
 
 
-class ShellDesktop:
+class ShellDesktop(harness.ClosedAtExit):
     """A Wine session whose programs run in Wine's shell desktop over the band
     wallpaper, with the taskbar lifted out so that its alpha is drawn.
 
@@ -83,13 +83,6 @@ class ShellDesktop:
         except BaseException:
             self.close()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def _make_wallpaper(self):
         width, height = SCREEN

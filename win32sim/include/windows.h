@@ -87,6 +87,7 @@ typedef INT_PTR (*FARPROC)();
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
 
 // ---- KERNEL32
 struct OSVERSIONINFOA {
@@ -167,7 +168,7 @@ typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section);
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
-int WINAPI lstrcmpiW(LPCWSTR first, LPCWSTR second);
+int WINAPI lstrlenW(LPCWSTR text);
 DWORD WINAPI CharUpperBuffW(LPWSTR text, DWORD length);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);

@@ -80,7 +80,7 @@ bool IsStartEntry(HKEY root)
         !sim::GetValue(root, kRunKey, kAutoStartValue, &type, &bytes))
         return false;
     const BYTE* const begin = reinterpret_cast<const BYTE*>(gSystem->entry);
-    const std::vector<BYTE> start(begin, begin + 2 * (TextLength(gSystem->entry) + 1));
+    const std::vector<BYTE> start(begin, begin + 2 * (lstrlenW(gSystem->entry) + 1));
     return type == gSystem->entryType && bytes == start;
 }
 

@@ -9,6 +9,8 @@
 #include "shell_restart.h"
 #include "target.h"
 
+#include "bounded_wait.h"
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,13 +29,7 @@ constexpr auto kBound = std::chrono::seconds(10);
 
 bool WaitUntil(const std::atomic<bool>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    while (!condition.load()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WithinTenSeconds([&condition] { return condition.load(); });
 }
 
 // The worker's thread; ended at the latest when the case ends.
