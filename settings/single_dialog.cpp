@@ -55,12 +55,13 @@ bool BuildClaimName(TextHolder& name)
     return text != nullptr;
 }
 
-// As a click on its taskbar button brings it: restored where it is minimised.
-// Windows lets a process that the user has just started take the foreground.
+// As a click on its taskbar button brings it: restored where it is minimised
+// (SW_RESTORE leaves a window that is not as it is, and the dialog cannot be
+// maximised). Windows lets a process that the user has just started take the
+// foreground.
 void RaiseDialog(HWND dialog)
 {
-    if (IsIconic(dialog))
-        (void)ShowWindow(dialog, SW_RESTORE);
+    (void)ShowWindow(dialog, SW_RESTORE);
     (void)SetForegroundWindow(dialog);
 }
 

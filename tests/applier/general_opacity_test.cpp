@@ -266,6 +266,7 @@ TEST_F(ApplierGeneralTest, NonzeroRateCyclesUntilEndedFromOutside)
     Store(L"General_Enable", L"True");
     Store(L"General_Percents", L"40");
     sim::ThrowOnSleep(50);
+    sim::StopRealClock();
     // Only the stand-in's throwing pause ends it here: the taskbar and every
     // window of every pass had counted, the cycle itself does not.
     EXPECT_EQ(RunDeriza(), 1 + 50 * kOrdinaryWindows);
@@ -291,6 +292,7 @@ TEST_F(ApplierGeneralTest, AllocationFailuresEndWithoutLeaking)
         StartProcess(5, 1);
         const int live = sim::LiveHeapBlocks();
         sim::ThrowOnSleep(1);
+        sim::StopRealClock();
         sim::FailAllocation(c->nth);
         EXPECT_FALSE(RunGeneral()) << "allocation " << c->nth;
         EXPECT_EQ(CountCalls("EnumWindows"), c->passes) << "allocation " << c->nth;

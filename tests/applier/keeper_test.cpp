@@ -373,6 +373,9 @@ TEST_F(KeeperTest, TargetsNotMadeAreTriedUntilMadeAndCountOnce)
 
 TEST_F(KeeperTest, AStartMenuMadeAfterTheBroadcastIsFound)
 {
+    // The pause is compared whole: the time the broadcast's answer takes
+    // would shorten it now and then.
+    sim::StopRealClock();
     gSteps = {
         [this] {
             (void)DestroyWindow(tray);

@@ -246,7 +246,7 @@ TEST_F(TriesTest, TheRepeatingPassTriesATargetNotMadeAtTheStartInEveryPass)
     int madeAtPause = 0;
     gInPause = [&madeAtPause](int pause) {
         // The minute is over once the pauses are whole pass pauses.
-        if (madeAtPause == 0 && sim::Sleeps().back() == 1000) {
+        if (madeAtPause == 0 && sim::Sleeps().back() > kTry) {
             sim::StopThreadOf(gTest->tray, 0, false);
             madeAtPause = pause;
         } else if (madeAtPause != 0 && pause == madeAtPause + 1) {

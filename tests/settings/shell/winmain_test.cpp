@@ -453,7 +453,7 @@ TEST_F(WinMainTest, ASecondStartBringsTheOpenDialogToTheFrontAndWritesNothing)
         EXPECT_TRUE(sim::MessageBoxes().empty());
         EXPECT_EQ(sim::ForegroundWindow(), c.published ? first : nullptr);
         EXPECT_FALSE(IsIconic(first));
-        EXPECT_EQ(Called("ShowWindow"), c.minimised) << "only a minimised dialog is restored";
+        EXPECT_EQ(Called("ShowWindow"), c.published) << "the dialog found is restored";
         // Nothing written, no dialog, no worker: the start ends at the claim.
         EXPECT_FALSE(sim::KeyExists(HKEY_LOCAL_MACHINE, L"Software"));
         EXPECT_FALSE(sim::KeyExists(HKEY_CURRENT_USER, L"Software"));
