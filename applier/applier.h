@@ -18,13 +18,6 @@ void CountSuccesses(int count);
 // CountSuccesses(1).
 void CountSuccess();
 
-// Reads the target's switch and percent, each as policy sets it or else as
-// the user stored it under `key` (ReadSettingSwitch, ReadSettingPercent), and,
-// when the switch is on and the percent valid, gives the window of `className`
-// that opacity. True only when ApplyOpacityToClass answered true.
-bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                       LPCWSTR className);
-
 // What became of a stored target: applied; left alone (switched off, or an
 // invalid percent); switched on with a valid percent while its change failed;
 // or while no window of its class exists.
@@ -35,10 +28,13 @@ enum class TargetOutcome : unsigned char {
     WindowMissing,
 };
 
-// ApplyStoredTarget with the target's names under kSettingsKey, telling a
-// missing window apart. Where the target is switched on with a valid percent,
-// `window` gets the window it was applied to (null: none) and `percent` that
-// percent. The caller leaves the start menu alone on Windows 2000.
+// Reads the target's switch and percent, each as policy sets it or else as
+// the user stored it under kSettingsKey (ReadSettingSwitch,
+// ReadSettingPercent), and, when the switch is on and the percent valid, gives
+// the window of its class that opacity, telling a missing window apart. Where
+// the target is switched on with a valid percent, `window` gets the window it
+// was applied to (null: none) and `percent` that percent. The caller leaves the
+// start menu alone on Windows 2000.
 TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent);
 
 // The program's entry, as <windows.h> declares it: looks at none of its

@@ -73,6 +73,28 @@ bool IsListedShellWindow(HWND hwnd)
     return !gListed.complete && IsShellWindow(hwnd);
 }
 
+}  // namespace
+
+// EnumWindows callback of a pass; the parameter is not looked at. Always TRUE,
+// so that every enumeration runs through all windows. Not in the header, as
+// the pass is its only caller; the tests declare it to call it on one window.
+BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
+{
+    if (hwnd == gKeeperWindow || IsListedShellWindow(hwnd))
+        return TRUE;
+    // A window that is right already is seen without a look at its class; one
+    // about to be changed is asked, as the shell may have made it meanwhile.
+    if (HasOpacity(hwnd, generalPercent)) {
+        CountSuccess();
+        return TRUE;
+    }
+    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+        CountSuccess();
+    return TRUE;
+}
+
+namespace {
+
 void RunPass()
 {
     BeginChangePass();
@@ -123,21 +145,6 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
             return true;
         TryShellTargetsInPass();
     }
-}
-
-BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
-{
-    if (hwnd == gKeeperWindow || IsListedShellWindow(hwnd))
-        return TRUE;
-    // A window that is right already is seen without a look at its class; one
-    // about to be changed is asked, as the shell may have made it meanwhile.
-    if (HasOpacity(hwnd, generalPercent)) {
-        CountSuccess();
-        return TRUE;
-    }
-    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
-        CountSuccess();
-    return TRUE;
 }
 
 bool IsShellWindow(HWND hwnd)

@@ -36,7 +36,3 @@ bool IsShellWindow(HWND hwnd);
 // TryShellTargetsInPass).
 bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
                          LPCWSTR rateName);
-
-// EnumWindows callback of a pass; the parameter is not looked at. Always TRUE,
-// so that every enumeration runs through all windows.
-BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM parameter);

@@ -28,38 +28,19 @@ void CountSuccess()
     CountSuccesses(1);
 }
 
-namespace {
-
-TargetOutcome ApplyTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                          LPCWSTR className, HWND* window, OpacityPercent* percent)
+TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent)
 {
     // The holder frees what it holds on every way out.
     TextHolder text;
-    if (ReadSettingSwitch(key, switchName, text) != StoredSwitch::On ||
-        ReadSettingPercent(key, percentName, text, percent) != StoredPercent::Valid)
+    if (ReadSettingSwitch(kSettingsKey, target.enableValue, text) != StoredSwitch::On ||
+        ReadSettingPercent(kSettingsKey, target.percentValue, text, percent) !=
+            StoredPercent::Valid)
         return TargetOutcome::NotApplied;
-    const bool applied = ApplyOpacityToClass(className, *percent);
-    *window = FindShellWindow(className);
+    const bool applied = ApplyOpacityToClass(target.windowClass, *percent);
+    *window = FindShellWindow(target.windowClass);
     if (applied)
         return TargetOutcome::Applied;
     return *window == nullptr ? TargetOutcome::WindowMissing : TargetOutcome::Failed;
-}
-
-}  // namespace
-
-bool ApplyStoredTarget(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
-                       LPCWSTR className)
-{
-    HWND window = nullptr;
-    OpacityPercent percent = 0;
-    return ApplyTarget(key, switchName, percentName, className, &window, &percent) ==
-           TargetOutcome::Applied;
-}
-
-TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercent* percent)
-{
-    return ApplyTarget(kSettingsKey, target.enableValue, target.percentValue,
-                       target.windowClass, window, percent);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)

@@ -8,6 +8,13 @@ WCHAR Upper(WCHAR c)
     return c;
 }
 
+// A new buffer of `units` code units from the process heap, or null when memory
+// runs out.
+WCHAR* NewText(std::size_t units)
+{
+    return static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, units * sizeof(WCHAR)));
+}
+
 }  // namespace
 
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
@@ -16,11 +23,6 @@ bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second)
     while (first[i] != L'\0' && Upper(first[i]) == Upper(second[i]))
         ++i;
     return Upper(first[i]) == Upper(second[i]);
-}
-
-WCHAR* NewText(std::size_t units)
-{
-    return static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), 0, units * sizeof(WCHAR)));
 }
 
 WCHAR* TextHolder::Allocate(std::size_t units)

@@ -9,10 +9,6 @@
 // character upper-cased by the system, as it compares the names of files.
 bool SameTextIgnoringCase(LPCWSTR first, LPCWSTR second);
 
-// A new buffer of `units` code units from the process heap, or null when memory
-// runs out. The caller hands it to a TextHolder, which frees it.
-WCHAR* NewText(std::size_t units);
-
 // The answer of a question or a step that allocates on its way. Memory that
 // runs out is no answer: it ends the caller's operation with its failure.
 enum class Answer : unsigned char { No, Yes, OutOfMemory };
@@ -33,13 +29,15 @@ public:
     // written through the pointer returned. When memory runs out the answer
     // is null and what was held stays.
     WCHAR* Allocate(std::size_t units);
-    // Takes ownership of a buffer from NewText, releasing what was held before.
-    void Take(WCHAR* text);
     // Takes over what `other` holds, releasing what was held before; `other`
     // is left empty.
     void Take(TextHolder& other);
     void Release();
 
 private:
+    // Takes ownership of a buffer from the process heap, releasing what was
+    // held before.
+    void Take(WCHAR* text);
+
     WCHAR* text_ = nullptr;
 };

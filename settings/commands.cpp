@@ -129,9 +129,8 @@ void RouteHorizontalScroll(WPARAM wParam, LPARAM lParam)
 {
     // A drag sends TB_THUMBTRACK at every step; a key or a click on the channel
     // moves the thumb before it sends its own step code, and a held key or button
-    // repeats it; every move ends with TB_ENDTRACK. Each step commits, so that a
-    // held arrow key moves the window in real time as a drag does.
-    // TB_THUMBPOSITION only repeats where a drag was let go.
+    // repeats it; every move ends with TB_ENDTRACK. Each step commits, a key's
+    // as a drag's. TB_THUMBPOSITION only repeats where a drag was let go.
     switch (LOWORD(wParam)) {
     case TB_LINEUP:
     case TB_LINEDOWN:

@@ -78,9 +78,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 
     gWorker = CreateThread(nullptr, 0, RealTimeWorker, nullptr, 0, &gWorkerId);
 
-    // The dialog manager takes the keys first: Tab between the controls,
-    // Space and Enter for the focused button, Esc for IDCANCEL. It dispatches
-    // every other message of the dialog and its controls itself.
+    // The dialog manager takes the dialog's keys first, and dispatches every
+    // message of the dialog and its controls itself.
     MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0)) {
         if (gSettingsDialog == nullptr || !IsDialogMessageW(gSettingsDialog, &message)) {

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The all-windows pass's EnumWindows callback, which no header of the applier
+// declares: always TRUE, the parameter not looked at.
+BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM parameter);
+
 namespace applier_test {
 
 // The alpha of a window that an earlier setting left transparent. No percent
@@ -74,6 +78,14 @@ protected:
         } catch (const sim::EndedFromOutside&) {
             return SuccessCount;
         }
+    }
+
+    // The taskbar's stored target alone: true only when it was applied.
+    static bool ApplyTaskbarTarget()
+    {
+        HWND window = nullptr;
+        OpacityPercent percent = 0;
+        return ApplyTarget(kTaskbarNames, &window, &percent) == TargetOutcome::Applied;
     }
 
     // False also for a repeating pass, which ends only from outside.

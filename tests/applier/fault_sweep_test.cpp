@@ -80,11 +80,7 @@ TEST_F(ApplierFaultSweep, EachFailedCallCountsOnlyWhatSucceeded)
         std::function<int()> run;
         std::function<void(const Attempt&)> check;
     } operations[] = {
-        {"ApplyStoredTarget",
-         [] {
-             return ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                                      L"Shell_TrayWnd");
-         },
+        {"ApplyTarget of the taskbar", [] { return ApplyTaskbarTarget(); },
          // Every call of the target is a read of its switch or its percent; a read
          // of the user's value that fails leaves the target alone.
          [this](const Attempt& a) {

@@ -121,8 +121,7 @@ TEST_F(ApplierStartTest, SwitchOffReadsNoPercent)
     Store(L"Taskbar_Enable", L"False");
     Store(L"Taskbar_Percents", L"40");
     sim::ClearCallLog();
-    EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                                   L"Shell_TrayWnd"));
+    EXPECT_FALSE(ApplyTaskbarTarget());
     // The policy keys, which are not there, and the switch probed and read,
     // nothing else.
     EXPECT_EQ(RegistryCalls(),
@@ -157,9 +156,7 @@ TEST_F(ApplierStartTest, AllocationFailureSkipsTheTargetWithoutLeaking)
         Store(L"Taskbar_Percents", L"70");
         StartProcess(5, 1);
         sim::FailAllocation(nth);
-        EXPECT_FALSE(ApplyStoredTarget(kSettingsKey, L"Taskbar_Enable", L"Taskbar_Percents",
-                                       L"Shell_TrayWnd"))
-            << "allocation " << nth;
+        EXPECT_FALSE(ApplyTaskbarTarget()) << "allocation " << nth;
         EXPECT_EQ(Look(tray), "untouched") << "allocation " << nth;
         EXPECT_EQ(sim::OpenKeyCount(), 0) << "allocation " << nth;
     }

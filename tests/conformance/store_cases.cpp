@@ -212,10 +212,9 @@ void ValueTypes()
 void AbsentValues()
 {
     TextHolder holder;
-    WCHAR* sentinel = NewText(2);
+    WCHAR* const sentinel = holder.Allocate(2);
     sentinel[0] = L'S';
     sentinel[1] = L'\0';
-    holder.Take(sentinel);
     CONFORM(!ReadStoredText(Hive::User, kTestKey, L"Absent", holder), "absent value answers false");
     CONFORM(holder.Text() == sentinel, "absent value leaves the holder untouched");
     CONFORM(!ReadStoredText(Hive::User, L"Software\\HazeOverdeckConformance\\NoKey\\", L"Absent",

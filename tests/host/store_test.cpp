@@ -67,7 +67,7 @@ TEST_F(StoreTest, AllocationFailureDuringReadAnswers255WithEmptyHolder)
     for (int nth : {1, 2}) {  // the first buffer, then the second
         SCOPED_TRACE(nth);
         TextHolder holder;
-        holder.Take(NewText(1));
+        ASSERT_NE(holder.Allocate(1), nullptr);
         DWORD size = 0;
         sim::FailAllocation(nth);
         EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kKey, L"V", &size, holder, nullptr),

@@ -12,6 +12,7 @@ import hashlib
 import os
 import re
 import sys
+import unicodedata
 import zipfile
 
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
@@ -37,8 +38,10 @@ EMPTY_KEY_COMMANDS = [
 ]
 # The English part starts with this heading line.
 ENGLISH_HEADING = '\r\nEnglish\r\n'
-# The English part's lines wrap near 72 columns; a command is not wrapped.
-ENGLISH_WIDTH = 76
+# Prose lines of both parts wrap at 72 columns; a command is not wrapped. A
+# Chinese character takes two, and so do the quotation marks “”, which a
+# Chinese font draws as wide as a character.
+GUIDE_WIDTH = 72
 ERROR_BOX = os.path.join(SOURCE_DIR, 'settings', 'error_box.h')
 
 
@@ -62,6 +65,10 @@ def quoted_texts(template, version):
     # The group box's caption, a single word, is not a control a reader looks for.
     quoted -= {dialog_source.without_access_key(dialog['controls'][0]['text'])}
     return quoted | {version, dialog['title']}
+
+
+def columns(line):
+    return sum(2 if unicodedata.east_asian_width(c) in 'WFA' else 1 for c in line)
 
 
 def checksum_failures(listing, files, where):
@@ -108,10 +115,11 @@ def guide_failures(data, version):
                          EMPTY_KEY_COMMANDS):
             if expected not in flowing:
                 found.append('the %s part of ReadMe.txt does not quote %r' % (language, expected))
-    for number, line in enumerate(english.split('\r\n'), 1):
-        if len(line) > ENGLISH_WIDTH and not line.lstrip().startswith('reg '):
-            found.append('the English part of ReadMe.txt: line %d has %d characters: %r'
-                         % (number, len(line), line))
+    for language, part in (('Chinese', chinese), ('English', english)):
+        for number, line in enumerate(part.split('\r\n'), 1):
+            if columns(line) > GUIDE_WIDTH and not line.lstrip().startswith('reg '):
+                found.append('the %s part of ReadMe.txt: line %d has %d columns: %r'
+                             % (language, number, columns(line), line))
     return found
 
 

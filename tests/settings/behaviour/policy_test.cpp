@@ -286,8 +286,9 @@ TEST_F(PolicyTest, ButtonsApplyPolicysValuesAndSetOnlyWhatTheUserSets)
         EXPECT_EQ(Stored(L"Taskbar_Enable"), c.ownEnable);
         EXPECT_EQ(Stored(L"Taskbar_Percents"), c.ownPercent);
         // The start menu, which policy does not set, goes as it always goes.
-        if (c.button != IDC_APPLY_NOW)
+        if (c.button != IDC_APPLY_NOW) {
             EXPECT_EQ(Stored(L"StartMenu_Enable"), c.button == IDC_RECOMMENDED ? "True" : "False");
+        }
     }
 }
 

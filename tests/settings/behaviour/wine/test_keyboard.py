@@ -29,7 +29,9 @@ VK_NEXT = 0x22
 VK_END = 0x23
 VK_HOME = 0x24
 VK_LEFT = 0x25
+VK_UP = 0x26
 VK_RIGHT = 0x27
+VK_DOWN = 0x28
 WS_TABSTOP = 0x00010000
 
 TEMPLATES = {harness.CHINESE: dialog_source.CHINESE, harness.ENGLISH: dialog_source.ENGLISH}
@@ -141,10 +143,12 @@ class KeyboardOnly(unittest.TestCase):
                             % (keys.focus(), expected))
 
         # The arrow keys on the slider: the taskbar follows while the key is
-        # held, at each repeat, before its release ends the move.
+        # held, at each repeat, before its release ends the move. Up moves it
+        # as Left does, Down as Right.
         self.assertTrue(keys.tab_to(names.IDC_TASKBAR_SLIDER))
         steps = [(VK_RIGHT, 'down', START_PERCENT + 1), (VK_RIGHT, 'down', START_PERCENT + 2),
                  (VK_RIGHT, 'up', START_PERCENT + 2), (VK_LEFT, 'press', START_PERCENT + 1),
+                 (VK_UP, 'press', START_PERCENT), (VK_DOWN, 'press', START_PERCENT + 1),
                  (VK_NEXT, 'press', START_PERCENT + 1 + PAGE), (VK_END, 'press', 100),
                  (VK_HOME, 'press', 0)]
         for key, action, percent in steps:
