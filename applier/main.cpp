@@ -8,7 +8,6 @@
 #include "keeper.h"
 #include "opacity.h"
 #include "shell_targets.h"
-#include "shell_windows.h"
 #include "stored_settings.h"
 #include "system_version.h"
 #include "target_names.h"
@@ -36,9 +35,7 @@ TargetOutcome ApplyTarget(const TargetNames& target, HWND* window, OpacityPercen
         ReadSettingPercent(kSettingsKey, target.percentValue, text, percent) !=
             StoredPercent::Valid)
         return TargetOutcome::NotApplied;
-    const bool applied = ApplyOpacityToClass(target.windowClass, *percent);
-    *window = FindShellWindow(target.windowClass);
-    if (applied)
+    if (ApplyOpacityToClass(target.windowClass, *percent, window))
         return TargetOutcome::Applied;
     return *window == nullptr ? TargetOutcome::WindowMissing : TargetOutcome::Failed;
 }

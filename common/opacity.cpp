@@ -14,10 +14,14 @@ bool ApplyPercent(HWND hwnd, OpacityPercent percent, bool inPass)
 
 }  // namespace
 
-bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent)
+bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent, HWND* window)
 {
-    const HWND hwnd = FindShellWindow(className);
+    HWND hwnd = FindShellWindow(className);
     if (!IsWindow(hwnd))
+        hwnd = nullptr;
+    if (window != nullptr)
+        *window = hwnd;
+    if (hwnd == nullptr)
         return false;
     return ApplyPercent(hwnd, percent, false);
 }

@@ -11,8 +11,9 @@
 // False when no window of the class exists, when SetLayeredWindowAttributes is
 // missing for a percent below 100, when the window's change was not made within
 // its bound or could not be started (see ChangeWindowOpacity). The window is
-// the shell's own one of the class.
-bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent);
+// the shell's own one of the class; where `window` is given, it gets that
+// window, or null where none exists.
+bool ApplyOpacityToClass(LPCWSTR className, OpacityPercent percent, HWND* window = nullptr);
 
 // As ApplyOpacityToClass for a window that a pass (BeginChangePass) has found
 // without `percent` (HasOpacity), with one answer check per thread in the

@@ -1,7 +1,8 @@
 // Reading a stored switch and a stored percentage, as both programs judge
 // them: the user's own, an administrator's policy, and the two together. The
-// holder is the caller's working buffer; it is empty again when these return. Only the store's read side is used, so that the
-// applier links no registry write.
+// holder is the caller's working buffer; it is empty again when these return.
+// Only the store's read side is used, so that the applier links no registry
+// write.
 #pragma once
 
 #include "text.h"
