@@ -29,66 +29,82 @@ constexpr DWORD kRateUnitMs = 10;
 // Longer than every class name compared here; a longer name is cut and matches none.
 constexpr int kClassNameUnits = 32;
 
-// The windows of the shell's classes as a pass finds them at its start, so that
-// a window that is right already is told apart without asking its class.
-// Beyond the list's room every window is asked.
+// The windows of the shell's classes, listed at a pass's first window so that
+// a window of the list is told apart without asking its class. EnumWindows
+// has taken its list of windows before its first call back, so every shell
+// window that the pass visits exists by then and is listed. Beyond the list's
+// room every window's class is asked.
 constexpr int kListedShellWindows = 32;
 struct ShellWindowList {
-    HWND windows[kListedShellWindows];
-    int count;
+    bool listed;
     bool complete;
+    int count;
+    HWND windows[kListedShellWindows];
 };
-ShellWindowList gListed = {{}, 0, false};
 
-void ListClass(LPCWSTR className)
+// True for every top-level window of the taskbar's and the desktop's classes,
+// and of the start menu's after Windows 2000, whichever program made it.
+bool IsShellWindow(HWND hwnd)
+{
+    WCHAR className[kClassNameUnits];
+    if (GetClassNameW(hwnd, className, kClassNameUnits) == 0)
+        return false;  // gone meanwhile: its change does nothing
+    if (SameTextIgnoringCase(className, kTaskbarNames.windowClass) ||
+        SameTextIgnoringCase(className, kDesktopClass))
+        return true;
+    return StartMenuSupported() && SameTextIgnoringCase(className, kStartMenuNames.windowClass);
+}
+
+void ListClass(ShellWindowList& list, LPCWSTR className)
 {
     for (HWND hwnd = FindWindowExW(nullptr, nullptr, className, nullptr); hwnd != nullptr;
          hwnd = FindWindowExW(nullptr, hwnd, className, nullptr)) {
-        if (gListed.count == kListedShellWindows) {
-            gListed.complete = false;
+        if (list.count == kListedShellWindows) {
+            list.complete = false;
             return;
         }
-        gListed.windows[gListed.count++] = hwnd;
+        list.windows[list.count++] = hwnd;
     }
 }
 
-void ListShellWindows()
+void ListShellWindows(ShellWindowList& list)
 {
-    gListed.count = 0;
-    gListed.complete = true;
-    ListClass(kTaskbarNames.windowClass);
-    ListClass(kDesktopClass);
+    list.listed = true;
+    list.complete = true;
+    list.count = 0;
+    ListClass(list, kTaskbarNames.windowClass);
+    ListClass(list, kDesktopClass);
     if (StartMenuSupported())
-        ListClass(kStartMenuNames.windowClass);
+        ListClass(list, kStartMenuNames.windowClass);
 }
 
-// True for a window of the list; where the list is not complete, for every
-// window of a shell class.
-bool IsListedShellWindow(HWND hwnd)
+// Without a list every window's class is asked.
+bool IsPassShellWindow(const ShellWindowList* list, HWND hwnd)
 {
-    for (int i = 0; i < gListed.count; ++i) {
-        if (gListed.windows[i] == hwnd)
+    if (list == nullptr)
+        return IsShellWindow(hwnd);
+    for (int i = 0; i < list->count; ++i) {
+        if (list->windows[i] == hwnd)
             return true;
     }
-    return !gListed.complete && IsShellWindow(hwnd);
+    return !list->complete && IsShellWindow(hwnd);
 }
 
 }  // namespace
 
-// EnumWindows callback of a pass; the parameter is not looked at. Always TRUE,
-// so that every enumeration runs through all windows. Not in the header, as
-// the pass is its only caller; the tests declare it to call it on one window.
-BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM)
+// EnumWindows callback of a pass; the parameter is the pass's ShellWindowList,
+// or 0 where the callback is called on one window outside a pass (the tests
+// do). Always TRUE, so that every enumeration runs through all windows. Not in
+// the header, as the pass is its only caller.
+BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM parameter)
 {
-    if (hwnd == gKeeperWindow || IsListedShellWindow(hwnd))
+    ShellWindowList* shell = reinterpret_cast<ShellWindowList*>(parameter);
+    if (shell != nullptr && !shell->listed)
+        ListShellWindows(*shell);
+    if (hwnd == gKeeperWindow || IsPassShellWindow(shell, hwnd))
         return TRUE;
-    // A window that is right already is seen without a look at its class; one
-    // about to be changed is asked, as the shell may have made it meanwhile.
-    if (HasOpacity(hwnd, generalPercent)) {
-        CountSuccess();
-        return TRUE;
-    }
-    if (!IsShellWindow(hwnd) && ApplyOpacityToWindow(hwnd, generalPercent))
+    // A window that is right already counts without a change.
+    if (HasOpacity(hwnd, generalPercent) || ApplyOpacityToWindow(hwnd, generalPercent))
         CountSuccess();
     return TRUE;
 }
@@ -98,9 +114,9 @@ namespace {
 void RunPass()
 {
     BeginChangePass();
-    ListShellWindows();
+    ShellWindowList shell = {};  // listed at the first window
     // Every window is visited whatever the callback met; nothing to learn here.
-    (void)EnumWindows(GeneralEnumProc, 0);
+    (void)EnumWindows(GeneralEnumProc, reinterpret_cast<LPARAM>(&shell));
     // The windows handed to helpers are made now, and count once made.
     CountSuccesses(SettleWindowChanges());
 }
@@ -145,15 +161,4 @@ bool ApplyGeneralOpacity(LPCWSTR key, LPCWSTR switchName, LPCWSTR percentName,
             return true;
         TryShellTargetsInPass();
     }
-}
-
-bool IsShellWindow(HWND hwnd)
-{
-    WCHAR className[kClassNameUnits];
-    if (GetClassNameW(hwnd, className, kClassNameUnits) == 0)
-        return false;  // gone meanwhile: its change does nothing
-    if (SameTextIgnoringCase(className, kTaskbarNames.windowClass) ||
-        SameTextIgnoringCase(className, kDesktopClass))
-        return true;
-    return StartMenuSupported() && SameTextIgnoringCase(className, kStartMenuNames.windowClass);
 }

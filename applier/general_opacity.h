@@ -14,11 +14,6 @@ extern BYTE generalRate;
 // The opacity that every window of a pass gets.
 extern OpacityPercent generalPercent;
 
-// True for a window that the pass leaves alone: every top-level window of the
-// taskbar's and the desktop's classes, and of the start menu's after Windows
-// 2000, whichever program made it.
-bool IsShellWindow(HWND hwnd);
-
 // Reads the switch, the rate and the percent, as policy or else the user's
 // values under `key` set them, and makes the passes. True after the single
 // pass of a zero rate; false when the switch is not on, the percent is missing

@@ -591,7 +591,9 @@ Awaited AwaitFirstChange(ChangeSlot& slot, DWORD start)
                 slot.caller = FirstCaller::None;
                 if (SlotFree(slot))
                     NoteSlotFree(lock);
-                (void)SetEvent(slot.request);  // an own event of a helper that still runs
+                // A helper that may end now is told so; any other goes on unwoken.
+                if (HelperMayEnd(lock, slot))
+                    (void)SetEvent(slot.request);  // an own event of a helper that still runs
                 return awaited;
             }
             over = slot.over;

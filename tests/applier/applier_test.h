@@ -16,7 +16,7 @@
 #include <vector>
 
 // The all-windows pass's EnumWindows callback, which no header of the applier
-// declares: always TRUE, the parameter not looked at.
+// declares: always TRUE; called with 0 outside a pass, every window's class asked.
 BOOL CALLBACK GeneralEnumProc(HWND hwnd, LPARAM parameter);
 
 namespace applier_test {

@@ -159,6 +159,40 @@ TEST_F(ApplierGeneralTest, StartMenuIsLeftAloneOnlyAfterWindows2000)
     }
 }
 
+// The shell's windows are told apart by the list the pass makes at its first
+// window; only where more of them are there than the list holds is every
+// window's class asked.
+TEST_F(ApplierGeneralTest, ShellWindowsAreListedAndBeyondTheListAskedTheirClass)
+{
+    const struct {
+        const char* what;
+        int extraTaskbars;  // beside the desktop's own three windows
+        bool classesAsked;
+    } cases[] = {
+        {"a few shell windows", 1, false},
+        {"more than the list holds", 32, true},
+    };
+    for (const auto& c : cases) {
+        Renew();
+        CreateDesktop();
+        std::vector<HWND> shell = {tray, startMenu, desktop};
+        for (int i = 0; i < c.extraTaskbars; ++i)
+            shell.push_back(CreateLeftover(L"Shell_TrayWnd"));
+        Store(L"General_Enable", L"True");
+        Store(L"General_Rate", L"0");
+        Store(L"General_Percents", L"40");
+        StartProcess(5, 1);
+
+        EXPECT_TRUE(RunGeneral()) << c.what;
+        EXPECT_EQ(CountCalls("GetClassNameW") > 0, c.classesAsked) << c.what;
+        for (HWND hwnd : shell)
+            EXPECT_EQ(Look(hwnd), "untouched") << c.what;
+        for (HWND hwnd : ordinary)
+            EXPECT_EQ(Look(hwnd), "alpha 102") << c.what;
+        EXPECT_EQ(SuccessCount, kOrdinaryWindows) << c.what;
+    }
+}
+
 // What the first pause does to the desktop: the shell recreates its taskbar and
 // somebody changes the stored percent.
 HWND gRecreatedTray = nullptr;
@@ -200,11 +234,11 @@ TEST_F(ApplierGeneralTest, GeneralValuesAreReadOnceAndTheExclusionsBeforeEveryPa
     // Before each pass the shell's taskbar and start menu, each found among the
     // windows of its class by the desktop's program; the hook's own look-up
     // sits in the first pause. Each pass lists the windows of the three shell
-    // classes first, one of each here.
+    // classes at its first window, one of each here.
     const std::vector<std::string> listed = {X, X, X, X, X, X};
     std::vector<std::string> expected;
-    for (const auto& part : {std::vector<std::string>{F, X, F, X}, listed, {E, F, F, X, F, X},
-                             listed, {E, F, X, F, X}, listed, {E}})
+    for (const auto& part : {std::vector<std::string>{F, X, F, X, E}, listed, {F, F, X, F, X, E},
+                             listed, {F, X, F, X, E}, listed})
         expected.insert(expected.end(), part.begin(), part.end());
     EXPECT_EQ(lookUpsAndPasses, expected);
     // Only the new taskbar's switch is looked for again, in the policy keys
