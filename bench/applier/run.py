@@ -176,7 +176,9 @@ ALPHA_50 = 128
 # The first application: (windows, threads) of the farm, each hidden and shown.
 FARMS = ((100, 1), (1000, 1), (5000, 1), (1000, 16), (1000, 64), (1000, 200))
 FIRST_ROUNDS = 3
-FIRST_GOAL = 1.2
+# Own CPU against the bare calls: windows of one thread, and of several, whose
+# threads are each asked whether they answer.
+FIRST_GOALS = {'one thread': 1.2, 'threads': 1.5}
 FARM_READY = r'C:\farm-ready'
 FARM_SECONDS = 300
 # Wine opens an X connection for every thread that has a window: room for the
@@ -186,7 +188,7 @@ FARM_X_CLIENTS = 1024
 # second, and for the clock ticks of a share of a core well under 1 %.
 REPEAT_ROUNDS = {PASS_WINDOWS: 5, RATE_WINDOWS: 3}
 REPEAT_WATCH_SECONDS = {PASS_WINDOWS: 10, RATE_WINDOWS: 30}
-REPEAT_GOALS = {PASS_WINDOWS: 1.5, RATE_WINDOWS: 0.4}
+REPEAT_GOALS = {PASS_WINDOWS: 1.1, RATE_WINDOWS: 0.4}
 
 
 def session_cpu(session):
@@ -245,7 +247,8 @@ def bench_first_application(session, f, deriza, pass_floor, farm):
                 sorted(codes[deriza]), sorted(codes[pass_floor])))
             print_rows(rows, (('Deriza', deriza), ('floor', pass_floor)), '     ')
             print('     ' + fig.ratio('Deriza / floor, own CPU', [r[1] for r in rows[deriza]],
-                                      [r[1] for r in rows[pass_floor]], FIRST_GOAL))
+                                      [r[1] for r in rows[pass_floor]],
+                                      FIRST_GOALS['one thread' if threads == 1 else 'threads']))
             wineserver = (statistics.median(r[2] for r in rows[deriza]) /
                           max(1e-9, statistics.median(r[2] for r in rows[pass_floor])))
             print('     Deriza / floor, wineserver CPU: medians %.2f (shown beside it; no goal)'
