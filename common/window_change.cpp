@@ -12,6 +12,15 @@ constexpr SIZE_T kHelperStackBytes = 64 * 1024;
 // Entries of a new queue or answer list; each doubles when it is full.
 constexpr int kFirstRoom = 16;
 
+// A pass beside this many helpers that change quickly waits, for a window of a
+// further thread, up to kQuickChangeMilliseconds for one of them to have
+// nothing left to do before it starts another: each helper costs a thread of
+// its own, and more of them only compete for the same system. A helper changes
+// quickly while its slot was taken or its last change ended less than that
+// long ago, so that slow ones hold the pass no longer.
+constexpr int kPassWriters = 4;
+constexpr DWORD kQuickChangeMilliseconds = 50;
+
 struct QueuedChange {
     HWND hwnd;
     OpacityPercent wanted;  // the latest percent asked for the window
@@ -407,9 +416,22 @@ void FreeTableWithoutHelpers(const Locked& lock)
     gTable = nullptr;
 }
 
+// True in a pass beside kPassWriters helpers that change quickly.
+bool QuickWritersRun(const Locked&)
+{
+    const DWORD now = GetTickCount();
+    int writers = 0;
+    for (const ChangeSlot& slot : gTable->slots) {
+        if (Running(slot) && now - slot.progress < kQuickChangeMilliseconds)
+            ++writers;
+    }
+    return writers >= kPassWriters;
+}
+
 // A helper that has nothing to do, or a new one in a slot without one; null
-// when none can be started, and when every slot is taken (`full`).
-ChangeSlot* TakeSlot(const Locked& lock, bool* full)
+// when none can be started, when every slot is taken (`full`), and without
+// `mayStart` when none has nothing to do.
+ChangeSlot* TakeSlot(const Locked& lock, bool* full, bool mayStart)
 {
     *full = false;
     ChangeSlot* empty = nullptr;
@@ -420,7 +442,7 @@ ChangeSlot* TakeSlot(const Locked& lock, bool* full)
             empty = &slot;
     }
     *full = empty == nullptr;
-    if (empty == nullptr)
+    if (empty == nullptr || !mayStart)
         return nullptr;
     if (empty->state == Helper::Ended)
         CloseHelper(lock, *empty);
@@ -450,10 +472,13 @@ enum class Step : BYTE {
     HandedOver,  // queued for a helper: false, and counted when made
     AwaitFirst,  // the first change of a slot taken for the thread, waited for within the bound
     AwaitSlot,   // every slot is taken
+    AwaitWriter, // a pass beside helpers that change quickly
 };
 
-// What becomes of the request; `slot` is set for AwaitFirst.
-Step Decide(const Locked& lock, HWND hwnd, OpacityPercent percent, bool inPass, ChangeSlot** slot)
+// What becomes of the request; `slot` is set for AwaitFirst. With
+// `awaitWriter` a pass may wait for a helper that changes quickly.
+Step Decide(const Locked& lock, HWND hwnd, OpacityPercent percent, bool inPass,
+            bool awaitWriter, ChangeSlot** slot)
 {
     if (gClosed)
         return Step::TurnedAway;
@@ -484,9 +509,14 @@ Step Decide(const Locked& lock, HWND hwnd, OpacityPercent percent, bool inPass, 
     const PassAnswer* known = inPass ? FindPassAnswer(lock, owner) : nullptr;
     if (known != nullptr && !known->answered)
         return Step::TurnedAway;
+    const bool mayStart = !(inPass && awaitWriter && QuickWritersRun(lock));
     bool full = false;
-    ChangeSlot* taken = TakeSlot(lock, &full);
+    ChangeSlot* taken = TakeSlot(lock, &full, mayStart);
     if (taken == nullptr) {
+        if (!full && !mayStart) {
+            ++gTable->slotWaiters;
+            return Step::AwaitWriter;
+        }
         if (!full || gTable->stalled)
             return Step::TurnedAway;
         ++gTable->slotWaiters;
@@ -561,6 +591,21 @@ bool AwaitFreeSlot(DWORD start)
     }
 }
 
+// A pass's wait for a helper that changes quickly to be free, at most
+// kQuickChangeMilliseconds; woken when one is, or by a sent message. Either
+// way the caller asks again, whatever the wait answered.
+void AwaitQuickWriter()
+{
+    HANDLE freed = nullptr;
+    {
+        Locked lock;
+        freed = gTable->slotFreed;  // kept while the caller waits for a slot
+    }
+    (void)WaitLettingSentIn(freed, kQuickChangeMilliseconds);
+    Locked lock;
+    --gTable->slotWaiters;
+}
+
 enum class Awaited : BYTE {
     Made,     // the thread answered and the change is made
     NotMade,  // the thread answered and its write was not taken
@@ -629,12 +674,13 @@ void StartWindowChanges()
 bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
 {
     const DWORD start = GetTickCount();
+    bool awaitWriter = true;
     for (;;) {
         ChangeSlot* slot = nullptr;
         Step step = Step::TurnedAway;
         {
             Locked lock;
-            step = Decide(lock, hwnd, percent, inPass, &slot);
+            step = Decide(lock, hwnd, percent, inPass, awaitWriter, &slot);
         }
         switch (step) {
         case Step::Right:
@@ -649,6 +695,10 @@ bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass)
             if (!AwaitFreeSlot(start))
                 return false;  // every helper is held: the window is skipped
             break;             // asked again now that a slot is free
+        case Step::AwaitWriter:
+            AwaitQuickWriter();
+            awaitWriter = false;  // asked again: a helper that is free, or else a new one
+            break;
         case Step::AwaitFirst: {
             const DWORD owner = slot->owner;  // kept by the slot until its caller has read it
             const Awaited awaited = AwaitFirstChange(*slot, start);

@@ -48,6 +48,9 @@ void StartWindowChanges();
 // its attributes are not read again; a thread that answered in the pass is not
 // asked again: its windows are handed to its helper without a wait and counted
 // when they are made, and a thread that failed to answer is not asked again.
+// Beside four helpers that change quickly, a pass waits up to 50 ms for one
+// of them to have nothing left to do before it starts a helper for a further
+// thread, so that helpers that would only compete are not made.
 bool ChangeWindowOpacity(HWND hwnd, OpacityPercent percent, bool inPass);
 
 // True while a helper has changes of the window's thread to make: a change of

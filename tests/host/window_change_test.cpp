@@ -464,6 +464,46 @@ TEST_F(WindowChangeTest, AWaitForASlotLastsWhileAHelperMakesProgress)
     EXPECT_EQ(Alpha(slow.back()), 102);
 }
 
+// A pass beside four helpers that change quickly waits a moment for one of
+// them to be free before it starts a fifth; beside slow ones it starts it at
+// once. The clock stands still but where the case moves it.
+TEST_F(WindowChangeTest, APassWaitsAMomentForAHelperOnlyBesideQuickOnes)
+{
+    const struct {
+        const char* what;
+        DWORD sinceTheirLastChange;
+        int waits;
+    } cases[] = {
+        {"four that change quickly", 0, 1},
+        {"four slow ones", 50, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(EndAllChanges());
+        sim::StopRealClock();
+        BeginChangePass();
+        // Four threads answer, then hold their helpers in a change each.
+        std::vector<HWND> held;
+        for (int thread = 0; thread < 4; ++thread) {
+            EXPECT_TRUE(ApplyOpacityToWindow(OtherWindow(L"Notepad", 1, thread), 40)) << c.what;
+            held.push_back(OtherWindow(L"Notepad", 1, thread));
+            sim::BlockStyleChange(held.back(), INFINITE);
+            EXPECT_FALSE(ApplyOpacityToWindow(held.back(), 40)) << c.what;
+        }
+        sim::SetTickCount(GetTickCount() + c.sinceTheirLastChange);
+        sim::ClearCallLog();
+        const int runOut = sim::WaitsEndedByBound();
+
+        const HWND further = OtherWindow(L"Notepad", 2, 0);
+        EXPECT_TRUE(ApplyOpacityToWindow(further, 40)) << c.what;
+        EXPECT_EQ(sim::WaitsEndedByBound() - runOut, c.waits) << c.what;
+        EXPECT_EQ(Count("CreateThread"), 1) << c.what << ": none was free, so a fifth";
+        EXPECT_EQ(Alpha(further), 102) << c.what;
+        for (const HWND hwnd : held)
+            sim::ReleaseStyleChange(hwnd);
+        EXPECT_EQ(SettleWithinBound(), 4) << c.what;
+    }
+}
+
 TEST_F(WindowChangeTest, HelpersAreKeptForLaterChangesAndEndWhenAsked)
 {
     sim::ClearCallLog();
