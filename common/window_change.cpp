@@ -416,7 +416,7 @@ void FreeTableWithoutHelpers(const Locked& lock)
     gTable = nullptr;
 }
 
-// True in a pass beside kPassWriters helpers that change quickly.
+// True when kPassWriters helpers or more change quickly.
 bool QuickWritersRun(const Locked&)
 {
     const DWORD now = GetTickCount();
@@ -429,8 +429,8 @@ bool QuickWritersRun(const Locked&)
 }
 
 // A helper that has nothing to do, or a new one in a slot without one; null
-// when none can be started, when every slot is taken (`full`), and without
-// `mayStart` when none has nothing to do.
+// when none can be started, when every slot is taken (`full`), and, without
+// `mayStart`, when every helper has work.
 ChangeSlot* TakeSlot(const Locked& lock, bool* full, bool mayStart)
 {
     *full = false;
