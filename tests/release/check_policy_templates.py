@@ -19,6 +19,7 @@ SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'
 sys.path[:0] = [os.path.join(SOURCE_DIR, 'scripts'), os.path.join(SOURCE_DIR, 'tests', 'support')]
 from build_version import read_build_version  # noqa: E402
 import adm  # noqa: E402
+import checker_main  # noqa: E402
 import names  # noqa: E402
 
 TEMPLATES = ['en/HazeOverdeck.adm', 'zh-CN/HazeOverdeck.adm']
@@ -141,16 +142,6 @@ def failures(release_dir):
     return found
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    found = failures(argv[1])
-    for failure in found:
-        print('FAILED: ' + failure)
-    print('policy templates: %d failed' % len(found))
-    return 1 if found else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    sys.exit(checker_main.run(__doc__, sys.argv, failures,
+                              lambda path, count: 'policy templates: %d failed' % count))
