@@ -8,11 +8,6 @@
 
 namespace {
 
-// A shell at log-on, or just started again, may not look at its messages for
-// a while, or make its windows late: a minute covers a slow log-on.
-constexpr DWORD kTryMilliseconds = 500;
-constexpr DWORD kTriesMilliseconds = 60000;
-
 struct ShellTarget {
     const TargetNames* names;
     HWND hwnd;  // the window it was last applied to or looked up as; null: none
@@ -29,8 +24,8 @@ ShellTarget gTargets[] = {
     {&kStartMenuNames, nullptr, false, false, 0},
 };
 
-// The tries run from `gTriesFrom` for kTriesMilliseconds; the next is due
-// kTryMilliseconds after `gLastTry`.
+// The tries run from `gTriesFrom` for kShellTriesMilliseconds; the next is due
+// kShellTryMilliseconds after `gLastTry`.
 bool gTrying = false;
 DWORD gTriesFrom = 0;
 DWORD gLastTry = 0;
@@ -80,7 +75,7 @@ bool AnyOpen()
 
 bool TriesLeft(DWORD now)
 {
-    return AnyOpen() && now - gTriesFrom < kTriesMilliseconds;
+    return AnyOpen() && now - gTriesFrom < kShellTriesMilliseconds;
 }
 
 // Makes the tries that are due; answers the milliseconds until the next one,
@@ -88,7 +83,7 @@ bool TriesLeft(DWORD now)
 DWORD TryDueShellTargets()
 {
     DWORD now = GetTickCount();
-    if (gTrying && now - gLastTry >= kTryMilliseconds && TriesLeft(now)) {
+    if (gTrying && now - gLastTry >= kShellTryMilliseconds && TriesLeft(now)) {
         for (int i = 0; i < TargetCount(); ++i) {
             if (gTargets[i].open)
                 Try(gTargets[i]);
@@ -99,8 +94,8 @@ DWORD TryDueShellTargets()
     gTrying = gTrying && TriesLeft(now);
     if (!gTrying)
         return INFINITE;
-    const DWORD due = kTryMilliseconds - (now - gLastTry);
-    const DWORD end = kTriesMilliseconds - (now - gTriesFrom);
+    const DWORD due = kShellTryMilliseconds - (now - gLastTry);
+    const DWORD end = kShellTriesMilliseconds - (now - gTriesFrom);
     return due < end ? due : end;
 }
 

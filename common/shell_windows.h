@@ -14,6 +14,13 @@ inline constexpr WCHAR kDesktopClass[] = L"Progman";
 // top-level window that it has made its taskbar and start menu anew.
 inline constexpr WCHAR kTaskbarCreatedMessage[] = L"TaskbarCreated";
 
+// A shell at log-on, or just started again, may not look at its messages for
+// a while, or make its windows late: a taskbar's or start menu's change that
+// was not made is tried again this long after the last try, for a minute, which
+// covers a slow log-on.
+inline constexpr DWORD kShellTryMilliseconds = 500;
+inline constexpr DWORD kShellTriesMilliseconds = 60000;
+
 // The text of the WM_SETTINGCHANGE that Windows' policy client broadcasts
 // after each refresh of the policy keys.
 inline constexpr WCHAR kPolicyChangeText[] = L"Policy";

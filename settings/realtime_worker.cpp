@@ -1,5 +1,6 @@
 #include "realtime_worker.h"
 
+#include "shell_windows.h"
 #include "target.h"
 
 #include <atomic>
@@ -8,12 +9,6 @@ namespace {
 
 // The longest idle wait; a commit or the stop request ends it at once.
 constexpr DWORD kIdleMilliseconds = 50;
-
-// A value that was not made (its window missing, its thread busy) is tried
-// again this long after the last try, for at most a minute: a shell that
-// does not look at its messages for a while gets it once it does.
-constexpr DWORD kTryMilliseconds = 500;
-constexpr DWORD kTriesMilliseconds = 60000;
 
 std::atomic<bool> gStopRequested{false};
 
@@ -90,11 +85,11 @@ void TryAgain(const Target& target)
         return;
     const DWORD now = GetTickCount();
     if (gTriesEnded[IndexOf(target)].load(std::memory_order_acquire) ||
-        now - tries.from >= kTriesMilliseconds) {
+        now - tries.from >= kShellTriesMilliseconds) {
         tries.open = false;
         return;
     }
-    if (now - tries.last >= kTryMilliseconds)
+    if (now - tries.last >= kShellTryMilliseconds)
         Apply(target, tries.percent, tries);
 }
 
